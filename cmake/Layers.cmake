@@ -1,0 +1,34 @@
+# qv_layer(NAME DEPS...): a static library from every .cpp under src/NAME,
+# except main.cpp files, which belong to executables.
+function(qv_layer name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(srcs)
+    add_library(qv_${name} STATIC ${srcs})
+    target_link_libraries(qv_${name} PUBLIC ${ARGN})
+    target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
+                               ${PROJECT_SOURCE_DIR}/include)
+  else()
+    add_library(qv_${name} INTERFACE)
+    target_link_libraries(qv_${name} INTERFACE ${ARGN})
+    target_include_directories(qv_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src
+                               ${PROJECT_SOURCE_DIR}/include)
+  endif()
+endfunction()
+
+# qv_test(DIR LABELS LIBS...): one GoogleTest executable from tests/DIR/*.cpp.
+# LABELS is a ;-list: "tsan" runs it in the ThreadSanitizer build, "asan" in the
+# AddressSanitizer + UndefinedBehaviorSanitizer build.
+function(qv_test dir labels)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" target test_${dir})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${ARGN} qv_test_support GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT
+    "QV_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;QV_BUILD=${CMAKE_BINARY_DIR};QV_PROGRAM_DIR=${QV_PROGRAM_DIR}")
+endfunction()

@@ -1,0 +1,90 @@
+#pragma once
+// The block audio device: the engine writes whole PCM blocks and is told, on
+// the device's own thread, when each one has been played.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qv::platform {
+
+inline constexpr uint16_t kWaveFormatPcm = 1;
+
+// A PCM format in the stored WAVE layout's terms.
+struct PcmFormat {
+  uint16_t formatTag = kWaveFormatPcm;
+  uint16_t channels = 0;
+  uint32_t sampleRate = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;  // bytes per sample frame
+  uint16_t bitsPerSample = 0;
+};
+
+// PCM format for channels, rate and bits, with the derived byte rates filled in.
+PcmFormat makePcmFormat(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample);
+
+// Buffer header handed to the device. The first three fields keep the order of
+// the plug-in block header (data, length, filled); `user` points back at the owner.
+struct AudioBlock {
+  uint8_t* data = nullptr;
+  uint32_t length = 0;  // bytes the device plays from data
+  uint32_t filled = 0;  // bytes the producer filled (equal to length when written)
+  void* user = nullptr;
+};
+
+enum class AudioOpenResult { Ok, NoDevice, Busy, Failed };
+
+// Called on the device's thread for each block it has finished with, in write
+// order; also called at once (on the calling thread) for every block reset drops.
+using BlockDoneCallback = std::function<void(AudioBlock*)>;
+
+// An open output stream. Destroying it closes the stream; blocks still queued
+// are dropped without a callback. All calls may come from any thread but are
+// serialised by the caller.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual const PcmFormat& format() const = 0;
+  virtual bool prepare(AudioBlock& block) = 0;
+  virtual void unprepare(AudioBlock& block) = 0;
+  // Queues the block; it is played after every block written before it.
+  virtual bool write(AudioBlock& block) = 0;
+  virtual void pause() = 0;
+  virtual void restart() = 0;
+  // Returns every queued block through the callback at once and sets the position to 0.
+  virtual void reset() = 0;
+  // Sample frames played since open or the last reset.
+  virtual uint32_t position() const = 0;
+  // Packed stereo level: low 16 bits left, high 16 bits right, 0xFFFF is full.
+  virtual void setVolume(uint32_t level) = 0;
+};
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // False when the system has no audio output device at all.
+  virtual bool hasDevice() = 0;
+  // Opens a stream for the format; the device starts running (not paused).
+  virtual AudioOpenResult open(const PcmFormat& format, BlockDoneCallback onBlockDone,
+                               std::unique_ptr<AudioDevice>& device) = 0;
+};
+
+// Real sound through SDL2 audio.
+std::unique_ptr<AudioBackend> makeSdlAudioBackend();
+
+// Receives the bytes of each block the offline device plays, in order.
+using PcmSink = std::function<void(const PcmFormat& format, const uint8_t* data, uint32_t size)>;
+
+struct OfflineAudioOptions {
+  PcmSink sink;                   // may be empty: the audio is discarded
+  uint32_t framesPerSecond = 0;   // playing pace; 0 plays every block as soon as it is due
+  bool noDevice = false;          // hasDevice() answers false
+  int busyOpens = 0;              // the first this many opens answer Busy
+  bool failOpens = false;         // every open answers Failed
+};
+
+// No sound card: a thread of its own plays the written blocks into the sink.
+// Paused streams do not advance.
+std::unique_ptr<AudioBackend> makeOfflineAudioBackend(OfflineAudioOptions options);
+
+}  // namespace qv::platform
