@@ -1,0 +1,50 @@
+#pragma once
+// Records and codes shared by the Player, its sources and the user interface.
+
+#include <array>
+#include <cstdint>
+
+namespace qv::engine {
+
+// Equalizer positions run from 0 (slider top, most gain) to 63; 31 is neutral.
+struct EqualizerSettings {
+  int32_t enabled = 0;
+  int32_t preamp = 31;
+  std::array<int32_t, 10> band{31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
+  bool operator==(const EqualizerSettings&) const = default;
+};
+
+inline constexpr int32_t kEqualizerNeutral = 31;
+inline constexpr int32_t kEqualizerMaxPosition = 63;
+
+struct OutputSettings {
+  int32_t decodePriority = 2;  // 2 above normal, 3 normal, 4 below normal
+  int32_t queueLengthMs = 1000;
+  int32_t prebufferPercent = 50;
+  std::array<int32_t, 4> reserved{0, 0, 0, 0};
+  bool operator==(const OutputSettings&) const = default;
+};
+
+// Format of the open source; kinds other than MP3 fill only channels, sampleRate, bitrate.
+struct StreamInfo {
+  int32_t mpegVersion = 0;
+  int32_t layer = 0;
+  int32_t channels = 0;
+  int32_t sampleRate = 0;
+  int32_t bitrate = 0;  // kbit/s
+  int32_t frameBytes = 0;
+  int32_t samplesPerFrame = 0;
+  bool operator==(const StreamInfo&) const = default;
+};
+
+enum class PlayerState : int32_t { Stopped = 0, Playing = 1, Paused = 2, Starting = 3 };
+
+enum class SourceKind : int32_t { None = 0, Mp3 = 1, OggVorbis = 2, Wav = 3, Plugin = 4 };
+
+enum class DecodeResult : int32_t { EndOfData = 0, StopRequested = 1, Failure = 2 };
+
+// Messages the Player posts to its notify window.
+inline constexpr uint32_t MsgStateChanged = 11025;  // first: PlayerState, second: failure 0/1
+inline constexpr uint32_t MsgBlockQueued = 11026;   // both parameters 0
+
+}  // namespace qv::engine
