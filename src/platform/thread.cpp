@@ -55,6 +55,10 @@ void Thread::setPriority(ThreadPriority priority) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceFor(priority));  // may fail; ignored
 }
 
+void setCurrentThreadPriority(ThreadPriority priority) {
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceFor(priority));
+}
+
 void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace qv::platform

@@ -36,6 +36,9 @@ class Thread {
   std::atomic<bool> finished_{false};
 };
 
+// Sets the priority of the calling thread; refusals are ignored.
+void setCurrentThreadPriority(ThreadPriority priority);
+
 void sleepMs(uint32_t ms);
 
 }  // namespace qv::platform
