@@ -1,0 +1,234 @@
+#include "engine/player.h"
+
+#include <new>
+
+namespace qv::engine {
+
+platform::ThreadPriority threadPriorityFor(int32_t level) {
+  if (level <= 2) return platform::ThreadPriority::AboveNormal;
+  if (level == 3) return platform::ThreadPriority::Normal;
+  return platform::ThreadPriority::BelowNormal;
+}
+
+std::unique_ptr<Player> Player::create(PlayerSetup setup) {
+  if (!setup.audio) return nullptr;
+  std::unique_ptr<Player> player(new (std::nothrow) Player(setup));
+  if (!player) return nullptr;
+  if (setup.makeSources) player->sources_ = setup.makeSources(*player);
+  return player;
+}
+
+Player::Player(PlayerSetup& setup)
+    : audio_(std::move(setup.audio)), output_(std::make_unique<OutputQueue>(*audio_)) {
+  outputSettings_.queueLengthMs = static_cast<int32_t>(output_->queueLength());
+  preamp_.set(equalizer_.enabled, equalizer_.preamp);
+}
+
+Player::~Player() {
+  close();
+  output_->closeDevice();
+  sources_.clear();  // plug-ins unload with their source
+}
+
+void Player::setNotifyWindow(platform::MessageSink* window) {
+  notifyWindow_.store(window);
+}
+
+void Player::post(uint32_t message, uintptr_t first, intptr_t second) {
+  if (platform::MessageSink* window = notifyWindow_.load()) window->post(message, first, second);
+}
+
+// Posts only real changes of the state value.
+void Player::setState(PlayerState state, bool failure) {
+  if (state_.exchange(state) != state)
+    post(MsgStateChanged, static_cast<uintptr_t>(state), failure ? 1 : 0);
+}
+
+// Changes the state only if it still is `from`: the decoding thread may end the
+// run at the same moment the user pauses or resumes.
+bool Player::transition(PlayerState from, PlayerState to) {
+  if (!state_.compare_exchange_strong(from, to)) return false;
+  post(MsgStateChanged, static_cast<uintptr_t>(to), 0);
+  return true;
+}
+
+Source* Player::currentSource() const {
+  return source_;
+}
+
+bool Player::open(const std::u16string& path) {
+  std::lock_guard control(controlLock_);
+  close();
+  for (auto& source : sources_) {
+    if (source->open(path)) {
+      source_ = source.get();
+      kind_ = source->kind();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Player::close() {
+  std::lock_guard control(controlLock_);
+  stopLocked();
+  for (auto& source : sources_) source->close();
+  source_ = nullptr;
+  kind_ = SourceKind::None;
+  streamInfo_ = StreamInfo{};
+  totalSamples_ = 0;
+}
+
+void Player::setStreamInfo(const StreamInfo& info, uint32_t totalSamples) {
+  streamInfo_ = info;
+  totalSamples_ = totalSamples;
+}
+
+bool Player::play() {
+  std::lock_guard control(controlLock_);
+  if (kind_ == SourceKind::None) return false;
+  switch (state_.load()) {
+    case PlayerState::Paused:
+      resumeLocked();
+      return true;
+    case PlayerState::Stopped:
+      return startRunLocked();
+    default:
+      return false;
+  }
+}
+
+// The state turns starting here, before the thread exists, so that a second
+// play cannot start a second thread beside a live one. A thread still held has
+// reported stopped already and only returns; it is joined first.
+bool Player::startRunLocked() {
+  joinThreadLocked();
+  state_.store(PlayerState::Starting);
+  decodingThread_ = platform::Thread::start([this] { threadProcedure(); });
+  if (!decodingThread_) {
+    state_.store(PlayerState::Stopped);
+    return false;
+  }
+  post(MsgStateChanged, static_cast<uintptr_t>(PlayerState::Starting), 0);
+  return true;
+}
+
+void Player::joinThreadLocked() {
+  if (!decodingThread_) return;
+  decodingThread_->join();
+  decodingThread_.reset();
+}
+
+void Player::pause() {
+  std::lock_guard control(controlLock_);
+  if (kind_ == SourceKind::None) return;
+  if (state_.load() == PlayerState::Playing) {
+    if (!transition(PlayerState::Playing, PlayerState::Paused)) return;
+    output_->setDevicePaused(true);
+    prebuffering_.store(false);
+  } else if (state_.load() == PlayerState::Paused) {
+    resumeLocked();
+  }
+}
+
+// With every block at the device nothing more can be queued: start now.
+// Otherwise the decoding thread starts the device once the prebuffer is met.
+void Player::resumeLocked() {
+  if (output_->isOpen() && output_->queuedBlocks() == output_->blockCount())
+    output_->setDevicePaused(false);
+  else
+    prebuffering_.store(true);
+  transition(PlayerState::Paused, PlayerState::Playing);
+}
+
+void Player::stop() {
+  std::lock_guard control(controlLock_);
+  stopLocked();
+}
+
+void Player::stopLocked() {
+  if (decodingThread_) {
+    stopRequested_.store(true);
+    output_->resetQueue();  // wakes a thread waiting for a block
+    joinThreadLocked();
+  }
+  seekTargetSamples_.store(0);
+  prebuffering_.store(false);
+  stopRequested_.store(false);
+  seekPending_.store(false);
+  seekLocked(0);
+}
+
+bool Player::seek(int32_t ms) {
+  std::lock_guard control(controlLock_);
+  return seekLocked(ms);
+}
+
+bool Player::seekLocked(int32_t ms) {
+  if (kind_ == SourceKind::None || !source_) return false;
+  if (ms < 0) ms = 0;
+  if (ms >= duration()) return false;
+  // A stopped run whose thread is still held only returns; let it finish so its
+  // last rewind cannot undo this seek.
+  if (state_.load() == PlayerState::Stopped) joinThreadLocked();
+  bool ok;
+  {
+    std::lock_guard decode(decodeLock_);
+    ok = source_->seek(ms);
+  }
+  if (ok && decodingThread_ && !decodingThread_->finished())
+    decodingThread_->setPriority(platform::ThreadPriority::BelowNormal);
+  return ok;
+}
+
+void Player::sourceSought(uint32_t targetSample) {
+  seekTargetSamples_.store(targetSample);
+  seekPending_.store(true);
+  output_->resetQueue();
+}
+
+int32_t Player::position() {
+  std::lock_guard control(controlLock_);
+  if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
+  double samples = seekTargetSamples_.load();
+  if (state_.load() != PlayerState::Stopped) samples += output_->playedFrames();
+  return static_cast<int32_t>(samples * 1000.0 / streamInfo_.sampleRate);
+}
+
+int32_t Player::duration() const {
+  if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
+  return static_cast<int32_t>(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
+}
+
+void Player::setVolume(uint32_t level) {
+  output_->setVolume(level);
+}
+
+void Player::setEqualizer(const EqualizerSettings& settings) {
+  equalizer_ = settings;
+  preamp_.set(settings.enabled, settings.preamp);
+  for (auto& source : sources_) source->setEqualizer(settings);
+}
+
+bool Player::setOutputSettings(const OutputSettings& settings) {
+  std::lock_guard control(controlLock_);
+  if (state_.load() != PlayerState::Stopped) return false;
+  if (settings.prebufferPercent < 0 || settings.prebufferPercent > 100) return false;
+  if (settings.queueLengthMs != outputSettings_.queueLengthMs) {
+    output_->closeDevice();
+    if (!output_->setQueueLength(static_cast<uint32_t>(settings.queueLengthMs))) return false;
+  }
+  outputSettings_ = settings;
+  return true;
+}
+
+OutputSettings Player::getOutputSettings() const {
+  std::lock_guard control(const_cast<std::recursive_mutex&>(controlLock_));
+  return outputSettings_;
+}
+
+void Player::applyPreamp(uint8_t* data, uint32_t n, uint32_t bitsPerSample) const {
+  preamp_.apply(data, n, bitsPerSample);
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,42 @@
+#pragma once
+// An audio backend the test drives by hand: written blocks stay queued until
+// the test plays them, so prebuffer and drain decisions can be observed exactly.
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio_device.h"
+
+namespace qv::test {
+
+struct ScriptedAudioState {
+  std::mutex mutex;  // guards every field below
+  std::deque<platform::AudioBlock*> queued;
+  platform::BlockDoneCallback callback;
+  platform::PcmFormat format{};
+  bool open = false;
+  bool paused = false;
+  uint32_t position = 0;
+  uint32_t framesWritten = 0;  // since open or reset
+  int opens = 0;
+  int busyOpens = 0;
+  bool noDevice = false;
+  uint32_t volume = 0;
+  // Frames written at the moment of each restart.
+  std::vector<uint32_t> restartsAtFrames;
+};
+
+class ScriptedAudio {
+ public:
+  ScriptedAudio();
+  std::unique_ptr<platform::AudioBackend> backend();
+  // Plays the oldest queued block if the device runs; false when nothing played.
+  bool playOne();
+  size_t queuedCount();
+  bool paused();
+  std::shared_ptr<ScriptedAudioState> state;
+};
+
+}  // namespace qv::test
