@@ -2,6 +2,7 @@
 // The block audio device: the engine writes whole PCM blocks and is told, on
 // the device's own thread, when each one has been played.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ struct PcmFormat {
   uint32_t avgBytesPerSec = 0;
   uint16_t blockAlign = 0;  // bytes per sample frame
   uint16_t bitsPerSample = 0;
+  bool operator==(const PcmFormat&) const = default;
 };
 
 // PCM format for channels, rate and bits, with the derived byte rates filled in.
@@ -36,11 +38,17 @@ enum class AudioOpenResult { Ok, NoDevice, Busy, Failed };
 
 // Called on the device's thread for each block it has finished with, in write
 // order; also called at once (on the calling thread) for every block reset drops.
+// The device holds none of its own locks while calling it, so the callback may
+// take the caller's locks.
 using BlockDoneCallback = std::function<void(AudioBlock*)>;
 
 // An open output stream. Destroying it closes the stream; blocks still queued
 // are dropped without a callback. All calls may come from any thread but are
 // serialised by the caller.
+// reset() and the destructor wait for a block-done callback running on the
+// device's thread, so neither may be called while holding a lock that callback
+// takes, nor from the callback itself. After reset() returns no callback runs
+// until another block is written; after destruction none runs at all.
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
@@ -75,16 +83,29 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend();
 // Receives the bytes of each block the offline device plays, in order.
 using PcmSink = std::function<void(const PcmFormat& format, const uint8_t* data, uint32_t size)>;
 
+// What an offline backend's streams were asked to do, for tests that drive the
+// backend through another object. Written by the backend, read from any thread.
+struct OfflineAudioMonitor {
+  std::atomic<uint32_t> openCalls{0};        // every open, whatever it answered
+  std::atomic<uint32_t> openStreams{0};      // streams open now
+  std::atomic<uint32_t> volume{0xFFFFFFFF};  // last level set on any stream
+  std::atomic<bool> paused{false};           // pause state of the last stream told
+  std::atomic<uint32_t> resets{0};           // reset calls on any stream
+};
+
 struct OfflineAudioOptions {
-  PcmSink sink;                   // may be empty: the audio is discarded
-  uint32_t framesPerSecond = 0;   // playing pace; 0 plays every block as soon as it is due
-  bool noDevice = false;          // hasDevice() answers false
-  int busyOpens = 0;              // the first this many opens answer Busy
-  bool failOpens = false;         // every open answers Failed
+  PcmSink sink;                  // may be empty: the audio is discarded
+  uint32_t framesPerSecond = 0;  // playing pace; 0 plays every block as soon as it is due
+  bool noDevice = false;         // hasDevice() answers false
+  int busyOpens = 0;             // the first this many opens answer Busy
+  bool failOpens = false;        // every open answers Failed
+  std::shared_ptr<OfflineAudioMonitor> monitor;  // may be empty
 };
 
 // No sound card: a thread of its own plays the written blocks into the sink.
-// Paused streams do not advance.
+// Paused streams do not advance. The sink is called on that thread, one call
+// per block with all its bytes, when the block has played; it must not call
+// back into the device.
 std::unique_ptr<AudioBackend> makeOfflineAudioBackend(OfflineAudioOptions options);
 
 }  // namespace qv::platform
