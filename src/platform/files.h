@@ -1,0 +1,95 @@
+#pragma once
+// Files and folders by UTF-16 path. Names are converted to the file system's
+// bytes with util::toUtf8, so names that are not valid UTF-8 (listed with
+// escaped bytes) open again exactly. All functions may be called from any
+// thread; a File object belongs to one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::platform {
+
+enum class SeekOrigin { Begin, Current, End };
+
+// An open file descriptor; closed by the destructor. Move-only.
+class File {
+ public:
+  // An existing regular file for reading; others may read and write it too.
+  static File openForReading(std::u16string_view path);
+  // A new empty file for writing, replacing any file of that name.
+  static File createReplacing(std::u16string_view path);
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  explicit operator bool() const { return isOpen(); }
+
+  // Reads up to size bytes; fewer only at the end of the file. Returns the
+  // count, or -1 on an error.
+  int64_t read(void* buffer, size_t size);
+  // Writes all bytes or returns false.
+  bool write(const void* buffer, size_t size);
+  // Moves the position; returns the new position from the start, or -1.
+  int64_t seek(int64_t offset, SeekOrigin origin);
+  // Size in bytes, or -1.
+  int64_t size() const;
+  // Returns false when the system reports a failure on close (e.g. a deferred
+  // write error). Closing a closed file does nothing and returns true.
+  bool close();
+
+ private:
+  explicit File(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Reads a whole file of at most maxBytes bytes; false when it cannot be
+// opened or read, or is larger.
+bool readWholeFile(std::u16string_view path, std::vector<uint8_t>& bytes,
+                   size_t maxBytes = 64u << 20);
+
+// Replaces path with bytes so that a crash or power loss leaves either the old
+// or the new content: the bytes go to a temporary file in the same folder,
+// which is flushed to disk and renamed over path. On failure the old file is
+// untouched and the temporary file is gone.
+bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> bytes);
+
+bool deleteFile(std::u16string_view path);
+
+struct FolderEntry {
+  std::u16string name;
+  bool isFolder = false;  // symbolic links count as what they point to
+};
+
+// Lists the entries of the folder part of folderAndPattern whose names match
+// its last part, a wildcard ("/music/*.mp3", "/skins/default*.sk2"; see
+// util::matchesWildcard: ASCII letters without regard to case). Entries come
+// in the file system's order; "." and ".." are left out. False when the folder
+// cannot be read (entries is then empty).
+bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& entries);
+
+// Full path of the running executable; empty when it cannot be found.
+std::u16string executablePath();
+// The executable's folder, ending with '/'; empty when it cannot be found.
+std::u16string programFolder();
+
+// A C-library stream for libraries that read through stdio (Tremor's ov_open).
+// Hand it over with release() when the library takes ownership and closes it.
+struct CFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using CFile = std::unique_ptr<std::FILE, CFileCloser>;
+// mode as for fopen ("rb"); null when the file cannot be opened.
+CFile openCFile(std::u16string_view path, const char* mode);
+
+}  // namespace qv::platform
