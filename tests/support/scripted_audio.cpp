@@ -104,6 +104,7 @@ bool ScriptedAudio::playOne() {
     block = state->queued.front();
     state->queued.pop_front();
     state->position += block->length / state->format.blockAlign;
+    state->played.insert(state->played.end(), block->data, block->data + block->length);
     callback = state->callback;
   }
   callback(block);
@@ -118,6 +119,16 @@ size_t ScriptedAudio::queuedCount() {
 bool ScriptedAudio::paused() {
   std::lock_guard lock(state->mutex);
   return state->paused;
+}
+
+std::vector<uint8_t> ScriptedAudio::played() {
+  std::lock_guard lock(state->mutex);
+  return state->played;
+}
+
+std::vector<uint32_t> ScriptedAudio::restarts() {
+  std::lock_guard lock(state->mutex);
+  return state->restartsAtFrames;
 }
 
 }  // namespace qv::test

@@ -26,6 +26,7 @@ struct ScriptedAudioState {
   uint32_t volume = 0;
   // Frames written at the moment of each restart.
   std::vector<uint32_t> restartsAtFrames;
+  std::vector<uint8_t> played;  // bytes of every played block, in order
 };
 
 class ScriptedAudio {
@@ -36,6 +37,8 @@ class ScriptedAudio {
   bool playOne();
   size_t queuedCount();
   bool paused();
+  std::vector<uint8_t> played();
+  std::vector<uint32_t> restarts();
   std::shared_ptr<ScriptedAudioState> state;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+// A Player over the scripted device and the test source, with a thread that
+// plays queued blocks while the test wants the device to run.
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/player.h"
+#include "platform/message_sink.h"
+#include "support/scripted_audio.h"
+#include "support/test_source.h"
+
+namespace qv::test {
+
+using State = engine::PlayerState;
+
+struct StateMessage {
+  int state;
+  int failure;
+  bool operator==(const StateMessage&) const = default;
+};
+
+class PlayerHarness {
+ public:
+  explicit PlayerHarness(TestSourceOptions options = {});
+  ~PlayerHarness();
+
+  // Starts or stops the thread that plays every queued block as it arrives.
+  void autoplay(bool on);
+  // Waits (up to 10 s) until a state message with this state has been posted.
+  bool waitForState(State state);
+  // Every MsgStateChanged posted since the last call, in order.
+  std::vector<StateMessage> takeStates();
+
+  TestSourceOptions options;
+  ScriptedAudio audio;
+  platform::MessageQueue messages;
+  TestSource* source = nullptr;
+  std::unique_ptr<engine::Player> player;
+
+ private:
+  std::vector<platform::PostedMessage> seen_;
+  std::atomic<bool> autoplay_{false};
+  std::atomic<bool> quit_{false};
+  std::thread pump_;
+};
+
+}  // namespace qv::test
