@@ -1,0 +1,133 @@
+// The SDL device against SDL's dummy driver, which takes audio at the real
+// pace without a sound card, and against a driver name SDL does not know.
+// Each backend starts and ends SDL audio itself, so tests can pick drivers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "audio_test_blocks.h"
+#include "platform/audio_device.h"
+
+namespace qv::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using test::BlockRecorder;
+using test::TestBlocks;
+
+const PcmFormat kMono16 = makePcmFormat(1, 8000, 16);
+constexpr uint32_t kBlockBytes = 800;  // 400 frames, 50 ms
+
+class SdlAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    backend = makeSdlAudioBackend();
+  }
+
+  std::unique_ptr<AudioDevice> open(const PcmFormat& format) {
+    std::unique_ptr<AudioDevice> device;
+    EXPECT_EQ(backend->open(format, recorder.callback(), device), AudioOpenResult::Ok);
+    return device;
+  }
+
+  BlockRecorder recorder;
+  std::unique_ptr<AudioBackend> backend;
+};
+
+TEST_F(SdlAudio, PlaysBlocksToTheEndInOrder) {
+  ASSERT_TRUE(backend->hasDevice());
+  TestBlocks blocks({kBlockBytes, kBlockBytes, kBlockBytes});
+  auto device = open(kMono16);
+  ASSERT_TRUE(device);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_TRUE(device->prepare(blocks[i]));
+    ASSERT_TRUE(device->write(blocks[i]));
+  }
+  ASSERT_TRUE(recorder.waitFor(3));
+  EXPECT_EQ(recorder.blocks(), blocks.all());
+  for (auto thread : recorder.threads()) EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_EQ(device->position(), 3 * kBlockBytes / 2);
+  for (size_t i = 0; i < blocks.size(); ++i) device->unprepare(blocks[i]);
+}
+
+TEST_F(SdlAudio, PausedStreamHoldsAndResetReturnsEveryBlock) {
+  TestBlocks blocks({kBlockBytes, kBlockBytes, kBlockBytes});
+  auto device = open(kMono16);
+  ASSERT_TRUE(device);
+  device->pause();
+  for (size_t i = 0; i < blocks.size(); ++i) device->write(blocks[i]);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(device->position(), 0u);
+  EXPECT_TRUE(recorder.blocks().empty());
+
+  device->reset();
+  ASSERT_EQ(recorder.blocks(), blocks.all());
+  for (auto thread : recorder.threads()) EXPECT_EQ(thread, std::this_thread::get_id());
+  EXPECT_EQ(device->position(), 0u);
+
+  device->restart();
+  device->write(blocks[0]);
+  ASSERT_TRUE(recorder.waitFor(4));
+  EXPECT_EQ(device->position(), kBlockBytes / 2);
+}
+
+TEST_F(SdlAudio, ResetWhilePlayingReturnsEachBlockOnce) {
+  TestBlocks blocks({kBlockBytes, kBlockBytes, kBlockBytes, kBlockBytes});
+  auto device = open(kMono16);
+  ASSERT_TRUE(device);
+  device->setVolume(0x80008000);
+  for (size_t i = 0; i < blocks.size(); ++i) device->write(blocks[i]);
+  ASSERT_TRUE(recorder.waitFor(1));
+  device->reset();
+  // Played and dropped blocks together: each once, in write order, and none
+  // comes back after reset.
+  EXPECT_EQ(recorder.blocks(), blocks.all());
+  EXPECT_EQ(device->position(), 0u);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(recorder.blocks().size(), blocks.size());
+  EXPECT_EQ(device->position(), 0u);
+}
+
+TEST_F(SdlAudio, EveryPlayableWidthPlays) {
+  for (const PcmFormat& format :
+       {makePcmFormat(2, 8000, 24), makePcmFormat(1, 8000, 32), makePcmFormat(2, 11025, 8)}) {
+    SCOPED_TRACE(format.bitsPerSample);
+    BlockRecorder played;
+    TestBlocks blocks({format.blockAlign * 400u});
+    std::unique_ptr<AudioDevice> device;
+    ASSERT_EQ(backend->open(format, played.callback(), device), AudioOpenResult::Ok);
+    device->write(blocks[0]);
+    ASSERT_TRUE(played.waitFor(1));
+    EXPECT_EQ(device->position(), 400u);
+  }
+}
+
+TEST_F(SdlAudio, RefusesFormatsItCannotPlay) {
+  std::unique_ptr<AudioDevice> device;
+  for (const PcmFormat& format : {makePcmFormat(2, 8000, 12), makePcmFormat(0, 8000, 16),
+                                  makePcmFormat(2, 0, 16), makePcmFormat(9, 8000, 16)}) {
+    EXPECT_EQ(backend->open(
+                  format, [](AudioBlock*) {}, device),
+              AudioOpenResult::Failed);
+    EXPECT_FALSE(device);
+  }
+}
+
+TEST(SdlAudioWithoutDriver, HasNoDevice) {
+  setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+  auto backend = makeSdlAudioBackend();
+  EXPECT_FALSE(backend->hasDevice());
+  std::unique_ptr<AudioDevice> device;
+  EXPECT_EQ(backend->open(
+                kMono16, [](AudioBlock*) {}, device),
+            AudioOpenResult::NoDevice);
+  EXPECT_FALSE(device);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
+}  // namespace qv::platform
