@@ -38,7 +38,8 @@ class OfflineAudioDevice final : public AudioDevice {
       stopping_ = true;
     }
     changed_.notify_all();
-    thread_.reset();  // joins, after any callback in flight
+    if (!thread_) return;  // never started, never counted
+    thread_.reset();       // joins, after any callback in flight
     if (monitor_) --monitor_->openStreams;
   }
 
