@@ -113,6 +113,29 @@ TEST(Mp3FrameHeader, FrameCountsOfFixtures) {
   EXPECT_EQ(fixtureFrameCount("mp3_cbr128_stereo_44k.mp3"), std::nullopt);
 }
 
+// Plausible headers inside an ID3v2 tag are told apart from the stream by the header that
+// should follow them: only a pair of matching headers marks the first frame.
+TEST(Mp3FrameHeader, FalseSyncsInsideATagHaveNoMatchingSuccessor) {
+  const auto bytes = test::readFixture("mp3_id3v2_false_sync.mp3");
+  ASSERT_GT(bytes.size(), 2000u);
+  std::vector<size_t> plausible;
+  size_t firstPair = 0;
+  for (size_t i = 0; i + 4 <= bytes.size() && firstPair == 0; ++i) {
+    if (!isPlausibleFrameHeader(bytes.data() + i)) continue;
+    plausible.push_back(i);
+    const auto h = parseFrameHeader(frameHeaderWord(bytes.data() + i));
+    const size_t next = i + static_cast<size_t>(h->frameBytes);
+    if (next + 4 > bytes.size()) continue;
+    const auto n = parseFrameHeader(frameHeaderWord(bytes.data() + next));
+    if (n && n->mpegVersion == h->mpegVersion && n->layer == h->layer &&
+        n->sampleRate == h->sampleRate) {
+      firstPair = i;
+    }
+  }
+  EXPECT_EQ(plausible, (std::vector<size_t>{30, 310, 610}));
+  EXPECT_EQ(firstPair, 610u);  // 10-byte tag header + 600-byte body
+}
+
 TEST(Mp3FrameHeader, LengthEstimates) {
   const FrameHeader cbr{1, 3, 2, 44100, 128, 417, 1152};
   struct Case {
