@@ -94,12 +94,13 @@ TEST(Mp3FileSource, RecognisesByContent) {
   qv::test::TempFolder folder;
   auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(folder.path() + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return util::fromUtf8(folder.path() + name);
   };
   auto riff = [](uint8_t tag) {
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                              'f', 'm', 't', ' ', 16, 0, 0, 0, tag, 0};
+    std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0,   0,  0, 0, 'W', 'A', 'V',
+                              'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,   tag, 0};
     return b;
   };
   EXPECT_TRUE(isMp3File(write("tag.bin", {'I', 'D', '3', 0})));
@@ -125,14 +126,15 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   for (size_t i = 600; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
   std::vector<uint8_t> twoFrames(cbr.begin(), cbr.begin() + 834);
   const std::pair<std::string, std::vector<uint8_t>> cases[] = {
-      {"empty", {}},         {"garbage", garbage}, {"syncs", syncs},
-      {"tagonly", tagOnly},  {"flipped", flipped}, {"twoframes", twoFrames},
+      {"empty", {}},        {"garbage", garbage}, {"syncs", syncs},
+      {"tagonly", tagOnly}, {"flipped", flipped}, {"twoframes", twoFrames},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     std::string path = folder.path() + name + ".mp3";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     auto run = play(path);
     if (run.opened) EXPECT_FALSE(run.failed);
   }

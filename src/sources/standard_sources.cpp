@@ -1,0 +1,15 @@
+#include "sources/standard_sources.h"
+
+#include "sources/mp3_file_source.h"
+
+namespace qv::sources {
+
+engine::SourceFactory makeStandardSources(StandardSourceOptions options) {
+  return [options](engine::Player& player) {
+    std::vector<std::unique_ptr<engine::Source>> sources;
+    sources.push_back(std::make_unique<Mp3FileSource>(player));
+    return sources;
+  };
+}
+
+}  // namespace qv::sources
