@@ -1,0 +1,79 @@
+// The Player on the real device backends: the offline device's PCM across
+// seeks, and real-time playback through SDL's dummy audio driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/player.h"
+#include "platform/audio_device.h"
+#include "platform/message_sink.h"
+#include "platform/thread.h"
+#include "support/test_source.h"
+
+namespace qv::test {
+namespace {
+
+using engine::MsgStateChanged;
+
+bool isStopped(const platform::PostedMessage& m) {
+  return m.message == MsgStateChanged && m.first == 0;
+}
+
+TEST(PlayerDevices, OfflineDeviceGetsExactlyTheSourcePcmAcrossSeeks) {
+  TestSourceOptions source{.totalSamples = 441000, .maxFramesPerFill = 1500};
+  std::mutex mutex;  // the sink runs on the device's thread
+  std::vector<uint8_t> played;
+  platform::OfflineAudioOptions audio;
+  audio.framesPerSecond = 441000;  // ten times real time: seeks land mid-run
+  audio.sink = [&](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
+    std::lock_guard lock(mutex);
+    played.insert(played.end(), data, data + size);
+  };
+  platform::MessageQueue messages;
+  auto player =
+      engine::Player::create({platform::makeOfflineAudioBackend(audio), testSourceFactory(source)});
+  player->setNotifyWindow(&messages);
+  ASSERT_TRUE(player->open(u"test:a"));
+  ASSERT_TRUE(player->play());
+  platform::sleepMs(60);
+  ASSERT_TRUE(player->seek(8000));  // sample 352800
+  ASSERT_TRUE(messages.waitFor(isStopped, 10000));
+  player.reset();
+
+  // What played is a prefix from 0, then everything from the seek target on.
+  const size_t frameBytes = 4;
+  auto tail = expectedPcm(source, 352800, 441000);
+  ASSERT_GE(played.size(), tail.size());
+  size_t headBytes = played.size() - tail.size();
+  EXPECT_EQ(headBytes % frameBytes, 0u);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), played.begin() + headBytes));
+  auto head = expectedPcm(source, 0, headBytes / frameBytes);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), played.begin()));
+  EXPECT_GT(headBytes, 0u);
+}
+
+TEST(PlayerDevices, SdlDummyDriverPlaysAShortRunInRealTime) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestSourceOptions source{.totalSamples = 13230};  // 300 ms
+  platform::MessageQueue messages;
+  auto player =
+      engine::Player::create({platform::makeSdlAudioBackend(), testSourceFactory(source)});
+  player->setNotifyWindow(&messages);
+  ASSERT_TRUE(player->open(u"test:a"));
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(messages.waitFor(isStopped, 10000));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  std::vector<std::pair<uintptr_t, intptr_t>> states;
+  for (const auto& m : messages.take())
+    if (m.message == MsgStateChanged) states.emplace_back(m.first, m.second);
+  EXPECT_EQ(states, (std::vector<std::pair<uintptr_t, intptr_t>>{{3, 0}, {1, 0}, {0, 0}}));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace qv::test
