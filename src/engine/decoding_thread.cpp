@@ -143,7 +143,14 @@ void Player::acknowledgeSeek() {
   runBlock_.block = nullptr;
 }
 
-DecodeResult Player::runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill) {
+// The bytes a pass produced at the block's free space: scaled, then no longer free.
+void Player::countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n) {
+  if (preamp) applyPreamp(runBlock_.freeSpace(), n, bitsPerSample);
+  runBlock_.spaceLeft -= static_cast<int32_t>(n);
+}
+
+DecodeResult Player::runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill,
+                                  const FillFn& finish) {
   uint32_t bits = source_ ? source_->bitsPerSample() : 16;
   for (;;) {
     if (stopRequested_.load()) return DecodeResult::StopRequested;
@@ -157,8 +164,11 @@ DecodeResult Player::runBlockLoop(uint32_t handOnBelow, bool preamp, const FillF
         continue;
       }
       result = fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
-      if (preamp) applyPreamp(runBlock_.freeSpace(), result.produced, bits);
-      runBlock_.spaceLeft -= static_cast<int32_t>(result.produced);
+      countProduced(preamp, bits, result.produced);
+    }
+    if (result.status == FillResult::Status::More && finish) {
+      result = finish(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
+      countProduced(preamp, bits, result.produced);
     }
     if (result.status == FillResult::Status::EndOfData) return DecodeResult::EndOfData;
     if (result.status == FillResult::Status::Failure) return DecodeResult::Failure;

@@ -111,8 +111,12 @@ class Player {
   // The common decode loop: fill is called under decodeLock with the free part
   // of the block; the block is handed on once fewer than handOnBelow bytes are
   // free. With preamp set, the preamplifier scales what each pass produced.
+  // finish, when given, runs after decodeLock is released in every pass whose
+  // fill answered More, on what is then free of the block (a conversion of the
+  // data the fill read); its bytes count and are scaled like the fill's.
   using FillFn = std::function<FillResult(uint8_t* destination, uint32_t space)>;
-  DecodeResult runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill);
+  DecodeResult runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill,
+                            const FillFn& finish = {});
 
  private:
   explicit Player(PlayerSetup& setup);
@@ -131,6 +135,7 @@ class Player {
   void applyPrebufferRule();
   void drainOutput(bool& seekArrived);
   void setThreadPriority(int32_t level);
+  void countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n);
 
   std::unique_ptr<platform::AudioBackend> audio_;
   std::unique_ptr<OutputQueue> output_;
