@@ -81,7 +81,9 @@ TEST(Mp3FileSource, PcmEqualsAPlainLibmadLoop) {
 TEST(Mp3FileSource, SeekStartsAtTheFrameFoundBehindTheEstimatedOffset) {
   const std::string name = "mp3_cbr128_stereo_44k.mp3";
   auto bytes = test::readFixture(name);
-  auto run = play(fixturePath(name), {.seekMs = 500});
+  qv::test::OfflineRunOptions options;
+  options.seekMs = 500;
+  auto run = play(fixturePath(name), options);
   ASSERT_TRUE(run.opened);
   // 500 ms is sample 22050, frame 19, byte 19 * 417; the frame sync is there.
   size_t offset = 19 * 417;
@@ -136,7 +138,9 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     auto run = play(path);
-    if (run.opened) EXPECT_FALSE(run.failed);
+    if (run.opened) {
+      EXPECT_FALSE(run.failed);
+    }
   }
 }
 
