@@ -1,0 +1,49 @@
+#pragma once
+// Decoder plug-ins: the libraries of the program folder that export
+// mapGetDecoder, checked at load and kept until the Player goes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dynamic_library.h"
+#include "quorvane/decoder_plugin.h"
+
+namespace qv::engine {
+
+// One accepted plug-in. init has run; the destructor runs deinit and then
+// unloads the library, which owns the table.
+class DecoderPlugin {
+ public:
+  DecoderPlugin(platform::DynamicLibrary library, const DecoderInterface& table);
+  ~DecoderPlugin();
+  DecoderPlugin(const DecoderPlugin&) = delete;
+  DecoderPlugin& operator=(const DecoderPlugin&) = delete;
+
+  const DecoderInterface& table() const { return table_; }
+  uint32_t capabilities() const { return capabilities_; }
+  bool has(uint32_t capability) const { return (capabilities_ & capability) != 0; }
+
+ private:
+  platform::DynamicLibrary library_;  // declared first: unloaded after deinit
+  const DecoderInterface& table_;
+  uint32_t capabilities_ = 0;
+};
+
+// In load order: the order in which openFile is offered files.
+using PluginList = std::vector<std::unique_ptr<DecoderPlugin>>;
+
+// A table the Player may use: the version and type it was built for, and every
+// entry from init to streamClose present.
+bool isAcceptableTable(const DecoderInterface* table);
+
+// Loads every acceptable plug-in among the "*.so" files of folder (ending in
+// '/'), in the order of their names. Libraries without the export or with an
+// unacceptable table are unloaded again. An empty folder loads nothing.
+PluginList loadPlugins(const std::u16string& folder);
+
+// Releases the plug-ins first to last; the list is empty afterwards.
+void unloadPlugins(PluginList& plugins);
+
+}  // namespace qv::engine
