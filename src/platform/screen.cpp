@@ -128,6 +128,16 @@ void Screen::present(const Surface& screen) {
   SDL_RenderPresent(sdl_->renderer);
 }
 
+Surface Screen::readBack() const {
+  int w = 0, h = 0;
+  if (!sdl_->renderer || SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0) return {};
+  Surface out(w, h);
+  if (out.empty() || SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGB565,
+                                          out.row(0), w * static_cast<int>(sizeof(uint16_t))) != 0)
+    return {};
+  return out;
+}
+
 void Screen::minimize() {
   if (!fullScreen_ && !headless_) SDL_MinimizeWindow(sdl_->window);
 }

@@ -30,6 +30,9 @@ class Screen {
   // A desktop-window position in screen pixels, clamped to the screen.
   Point toScreen(int windowX, int windowY) const;
   void present(const Surface& screen);
+  // What the desktop window shows now, in its own pixels (the zoom included);
+  // empty when nothing is presented.
+  Surface readBack() const;
   void minimize();
   void raise();
   // Keeps the desktop's screen saver off while on is set.

@@ -97,4 +97,9 @@ bool saveScreenPng(const std::string& path) {
   return savePng(composedScreen(), path);
 }
 
+bool saveWindowPng(const std::string& path) {
+  UiSession* s = UiSession::current();
+  return s && savePng(s->screen().readBack(), path);
+}
+
 }  // namespace qv::platform

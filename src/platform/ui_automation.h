@@ -34,5 +34,7 @@ void advanceTime(ManualClock& clock, uint64_t ms);
 // The device screen as shown now (composed if anything changed).
 const Surface& composedScreen();
 bool saveScreenPng(const std::string& path);
+// What the desktop window shows, read back from SDL at its zoom.
+bool saveWindowPng(const std::string& path);
 
 }  // namespace qv::platform

@@ -4,7 +4,8 @@
 //
 //   quorvane-ui-demo [--headless] [--png FILE] [--seconds N]
 //
-// --png saves the screen after the first paint and ends; --seconds ends after
+// --png saves the screen (and FILE.window.png, the desktop window at its zoom)
+// after the first paint and ends; --seconds ends after
 // N seconds (for measuring what an idle window costs). F1 or "Exit" ends.
 
 #include <cstdio>
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
   updateWindow(w);
   if (shotAndExit) {
     pumpMessages();
+    // The device screen, and beside it what the desktop window shows at its zoom.
     const bool saved = saveScreenPng(g_png);
+    saveWindowPng(g_png + ".window.png");
     std::printf("%s %s\n", saved ? "saved" : "could not save", g_png.c_str());
     return saved ? 0 : 1;
   }
