@@ -1,0 +1,191 @@
+// The Ogg Vorbis file decoder on its own: what it opens, its answers when not
+// open, the minimum room of a read, and seeking by sample.
+
+#include "sources/ogg_file_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/plain_ov_read.h"
+#include "support/temp_folder.h"
+#include "util/utf.h"
+
+namespace qv::sources {
+namespace {
+
+using qv::test::fixturePath;
+
+std::u16string fixture16(const std::string& name) {
+  return util::fromUtf8(fixturePath(name));
+}
+
+std::vector<int16_t> toSamples(const std::vector<uint8_t>& bytes) {
+  std::vector<int16_t> out(bytes.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return out;
+}
+
+// Reads to the end through a buffer of `room` bytes; nullopt-like empty on an error.
+std::vector<int16_t> readAll(OggFileDecoder& decoder, uint32_t room, uint32_t minimum,
+                             OggReadResult& last) {
+  std::vector<uint8_t> bytes, buffer(room);
+  for (;;) {
+    uint32_t produced = 0;
+    last = decoder.read(buffer.data(), room, produced, minimum);
+    if (last != OggReadResult::Decoded) break;
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + produced);
+  }
+  return toSamples(bytes);
+}
+
+TEST(OggFileDecoder, OpensVorbisAndReportsItsFormatAndLength) {
+  struct Case {
+    const char* file;
+    int32_t channels, rate;
+    int64_t samples;
+  };
+  const Case cases[] = {
+      {"ogg_mono_8k.ogg", 1, 8000, 8000},    {"ogg_stereo_8k.ogg", 2, 8000, 4000},
+      {"ogg_mono_22k.ogg", 1, 22050, 11025}, {"ogg_stereo_22k.ogg", 2, 22050, 11025},
+      {"ogg_mono_44k.ogg", 1, 44100, 22050}, {"ogg_stereo_44k.ogg", 2, 44100, 22050},
+      {"ogg_mono_48k.ogg", 1, 48000, 24000}, {"ogg_stereo_48k.ogg", 2, 48000, 24000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    OggFileDecoder decoder;
+    ASSERT_TRUE(decoder.open(fixture16(c.file)));
+    EXPECT_EQ(decoder.length(), c.samples);
+    OggStreamInfo info;
+    ASSERT_TRUE(decoder.info(info));
+    EXPECT_EQ(info.version, 0);
+    EXPECT_EQ(info.channels, c.channels);
+    EXPECT_EQ(info.rate, c.rate);
+    EXPECT_GT(info.bitrateNominal, 0);
+    EXPECT_EQ(decoder.tell(), 0);
+  }
+}
+
+// Every refusal closes the stream exactly once (the asan build sees leaks and
+// double closes) and leaves the decoder closed.
+TEST(OggFileDecoder, RefusesWhatIsNotOggVorbis) {
+  qv::test::TempFolder folder;
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(folder.path() + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return util::fromUtf8(folder.path() + name);
+  };
+  std::vector<uint8_t> oggHeaderOnly = {'O', 'g', 'g', 'S', 0, 2};
+  oggHeaderOnly.resize(200, 0x11);
+  std::vector<uint8_t> firstPagesOnly(3000);  // cut inside the setup header page
+  std::ifstream(fixturePath("ogg_stereo_44k.ogg"), std::ios::binary)
+      .read(reinterpret_cast<char*>(firstPagesOnly.data()), 3000);
+  const std::u16string paths[] = {
+      u"",
+      u"/no/such/file.ogg",
+      fixture16("ogg_flac_8k.oga"),
+      fixture16("mp3_mono_44k.mp3"),
+      write("empty.ogg", {}),
+      write("header.ogg", oggHeaderOnly),
+      write("cut_in_setup.ogg", firstPagesOnly),
+      folder.path16(),  // a folder
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(util::toUtf8(path));
+    OggFileDecoder decoder;
+    EXPECT_FALSE(decoder.open(path));
+    EXPECT_FALSE(decoder.isOpen());
+  }
+  // A failed open closes what was open before.
+  OggFileDecoder decoder;
+  ASSERT_TRUE(decoder.open(fixture16("ogg_mono_8k.ogg")));
+  EXPECT_FALSE(decoder.open(fixture16("ogg_flac_8k.oga")));
+  EXPECT_FALSE(decoder.isOpen());
+}
+
+TEST(OggFileDecoder, AClosedDecoderAnswersAsAMissingHandle) {
+  OggFileDecoder decoder;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "never opened" : "closed");
+    uint8_t buffer[8192];
+    uint32_t produced = 99;
+    EXPECT_EQ(decoder.read(buffer, sizeof buffer, produced), OggReadResult::Error);
+    EXPECT_EQ(produced, 0u);
+    EXPECT_FALSE(decoder.seekToSample(0));
+    EXPECT_EQ(decoder.length(), 0);
+    EXPECT_EQ(decoder.tell(), 0);
+    OggStreamInfo info;
+    EXPECT_FALSE(decoder.info(info));
+    ASSERT_TRUE(decoder.open(fixture16("ogg_stereo_22k.ogg")));
+    decoder.close();
+    decoder.close();  // twice is harmless
+  }
+}
+
+TEST(OggFileDecoder, ReadNeedsTheMinimumRoom) {
+  OggFileDecoder decoder;
+  ASSERT_TRUE(decoder.open(fixture16("ogg_stereo_44k.ogg")));
+  std::vector<uint8_t> buffer(8192, 0xEE);
+  uint32_t produced = 99;
+  EXPECT_EQ(decoder.read(buffer.data(), 4095, produced), OggReadResult::NoRoom);
+  EXPECT_EQ(produced, 0u);
+  EXPECT_EQ(buffer[0], 0xEE);
+  EXPECT_EQ(decoder.tell(), 0);
+  EXPECT_EQ(decoder.read(buffer.data(), 4096, produced), OggReadResult::Decoded);
+  EXPECT_GT(produced, 0u);
+  EXPECT_LE(produced, 4096u);
+  EXPECT_EQ(produced % 4, 0u);
+  EXPECT_EQ(decoder.tell(), produced / 4);
+  // A smaller minimum lets a small buffer decode, down to one frame; less than
+  // a frame is no room at all, never a false end of the stream.
+  EXPECT_EQ(decoder.read(buffer.data(), 4, produced, 4), OggReadResult::Decoded);
+  EXPECT_EQ(produced, 4u);
+  EXPECT_EQ(decoder.read(buffer.data(), 3, produced, 0), OggReadResult::NoRoom);
+  EXPECT_EQ(decoder.read(buffer.data(), 0, produced, 0), OggReadResult::NoRoom);
+}
+
+TEST(OggFileDecoder, ReadsWhatAPlainOvReadLoopReads) {
+  for (const char* name : {"ogg_mono_8k.ogg", "ogg_stereo_48k.ogg"}) {
+    SCOPED_TRACE(name);
+    auto plain = qv::test::plainOvRead(fixturePath(name));
+    ASSERT_TRUE(plain.opened);
+    for (uint32_t room : {4096u, 2048u, 6u}) {
+      SCOPED_TRACE(room);
+      OggFileDecoder decoder;
+      ASSERT_TRUE(decoder.open(fixture16(name)));
+      OggReadResult last;
+      EXPECT_EQ(readAll(decoder, room, std::min(room, 4096u), last), plain.samples);
+      EXPECT_EQ(last, OggReadResult::EndOfStream);
+      EXPECT_EQ(decoder.tell(), decoder.length());
+    }
+  }
+}
+
+TEST(OggFileDecoder, SeeksToTheSample) {
+  const std::string name = "ogg_stereo_44k.ogg";
+  auto plain = qv::test::plainOvRead(fixturePath(name));
+  ASSERT_TRUE(plain.opened);
+  OggFileDecoder decoder;
+  ASSERT_TRUE(decoder.open(util::fromUtf8(fixturePath(name))));
+  OggReadResult last;
+  readAll(decoder, 4096, 4096, last);  // to the end first
+  for (int64_t target : {int64_t{11025}, int64_t{1}, int64_t{22049}, int64_t{0}}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(decoder.seekToSample(target));
+    EXPECT_EQ(decoder.tell(), target);
+    std::vector<int16_t> tail(plain.samples.begin() + target * 2, plain.samples.end());
+    EXPECT_EQ(readAll(decoder, 4096, 4096, last), tail);
+  }
+  // Refused seeks leave the position alone.
+  ASSERT_TRUE(decoder.seekToSample(500));
+  EXPECT_FALSE(decoder.seekToSample(-1));
+  EXPECT_FALSE(decoder.seekToSample(decoder.length() + 1));
+  EXPECT_EQ(decoder.tell(), 500);
+}
+
+}  // namespace
+}  // namespace qv::sources
