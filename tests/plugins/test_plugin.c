@@ -17,13 +17,16 @@
  *   emptyDecodes       the first this many decode calls fill nothing
  *   failAtDecode       this decode call (1 = the first after open) answers -1
  *   startFails=1, seekFails=1, accept=0
+ *   overfill=1         decode reports one byte more than the block holds
  *   seed               varies the PCM (test_plugin_pcm.h)
  *
- * The player serialises every call on the open file, so the track state has
- * no lock; the log has one because setEqualizer may come at any time. */
+ * The player must serialise every call on the open file, so the track state
+ * has no lock; a call that finds another one running logs "overlap". The log
+ * has a lock because setEqualizer may come at any time. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
+#include <stdatomic.h>
 #include <quorvane/decoder_plugin.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -45,13 +48,14 @@ typedef struct Track {
   long channels, rate, bits, bitrate, durationMs;
   unsigned long long frames, position;
   unsigned long framesPerDecode, emptyDecodes, failAtDecode, seed, decodeCalls;
-  int startFails, seekFails, accept;
+  int startFails, seekFails, accept, overfill;
 } Track;
 
 static LoadSettings settings;
 static Track track;
 static DecoderInterface table;
 static pthread_mutex_t logLock = PTHREAD_MUTEX_INITIALIZER; /* guards the log file */
+static atomic_int busy; /* a call on the open file is running */
 
 __attribute__((format(printf, 1, 2))) static void logLine(const char* format, ...) {
   if (!settings.log[0]) return;
@@ -128,7 +132,13 @@ static void trackSetting(const char* key, const char* value) {
   if (!strcmp(key, "startFails")) track.startFails = (int)n;
   if (!strcmp(key, "seekFails")) track.seekFails = (int)n;
   if (!strcmp(key, "accept")) track.accept = (int)n;
+  if (!strcmp(key, "overfill")) track.overfill = (int)n;
 }
+
+static void enter(void) {
+  if (atomic_fetch_add(&busy, 1) != 0) logLine("overlap");
+}
+static void leave(void) { atomic_fetch_sub(&busy, 1); }
 
 /* The tests' paths are ASCII; anything else is not a test file. */
 static int asciiPath(const char16_t* path, char* out, size_t size) {
@@ -154,7 +164,7 @@ static void setEqualizer(const int32_t* v) {
           v[7], v[8], v[9], v[10], v[11]);
 }
 
-static int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
+static int32_t openFileUnguarded(const char16_t* path, PluginTrackInfo* info) {
   char native[1024];
   if (!asciiPath(path, native, sizeof native)) return 0;
   char* text = readSmallFile(native);
@@ -183,7 +193,7 @@ static int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
   return 1;
 }
 
-static int32_t seek(int32_t ms) {
+static int32_t seekUnguarded(int32_t ms) {
   if (!track.open || track.seekFails) {
     logLine("seek %d -1", ms);
     return -1;
@@ -194,12 +204,12 @@ static int32_t seek(int32_t ms) {
   return (int32_t)reached;
 }
 
-static int32_t start(void) {
+static int32_t startUnguarded(void) {
   logLine("start");
   return track.open && !track.startFails;
 }
 
-static int32_t decode(OutputBlockHeader* block) {
+static int32_t decodeUnguarded(OutputBlockHeader* block) {
   ++track.decodeCalls;
   if (track.failAtDecode && track.decodeCalls == track.failAtDecode) {
     logLine("decode fail");
@@ -221,19 +231,52 @@ static int32_t decode(OutputBlockHeader* block) {
       testPluginWriteSample(out, (uint32_t)track.bits, (uint32_t)track.seed, track.position + f, c);
   track.position += frames;
   block->filled = (uint32_t)(frames * frameBytes);
+  if (track.overfill) block->filled = block->length + 1;
   int32_t result = track.position >= track.frames ? PluginDecodeEnd : PluginDecodeMore;
   logLine("decode %u %d", block->filled, result);
   return result;
 }
 
+static int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
+  enter();
+  int32_t result = openFileUnguarded(path, info);
+  leave();
+  return result;
+}
+
+static int32_t seek(int32_t ms) {
+  enter();
+  int32_t result = seekUnguarded(ms);
+  leave();
+  return result;
+}
+
+static int32_t start(void) {
+  enter();
+  int32_t result = startUnguarded();
+  leave();
+  return result;
+}
+
+static int32_t decode(OutputBlockHeader* block) {
+  enter();
+  int32_t result = decodeUnguarded(block);
+  leave();
+  return result;
+}
+
 static void rewindTrack(void) {
+  enter();
   track.position = 0;
   logLine("rewind");
+  leave();
 }
 
 static void closeTrack(void) {
+  enter();
   track.open = 0;
   logLine("close");
+  leave();
 }
 
 /* Leaves the named entry null (all entries are function pointers of one size). */

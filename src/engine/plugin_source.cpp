@@ -1,0 +1,133 @@
+#include "engine/plugin_source.h"
+
+#include <limits>
+#include <mutex>
+
+namespace qv::engine {
+
+namespace {
+
+constexpr int32_t kMaxChannels = 8;
+constexpr int32_t kMaxSampleRate = 768000;
+
+// A sample count in double precision, truncated and kept inside 32 bits.
+uint32_t toSampleCount(double samples) {
+  if (samples <= 0) return 0;
+  if (samples >= std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(samples);
+}
+
+}  // namespace
+
+PluginSource::PluginSource(Player& player, const std::u16string& folder)
+    : player_(player), plugins_(loadPlugins(folder)) {}
+
+PluginSource::~PluginSource() {
+  close();
+  unloadPlugins(plugins_);
+}
+
+DecoderPlugin* PluginSource::current() const {
+  if (currentPlugin_ < 0 || static_cast<size_t>(currentPlugin_) >= plugins_.size()) return nullptr;
+  return plugins_[static_cast<size_t>(currentPlugin_)].get();
+}
+
+// The output opens with this format, so a plug-in that announces one no device
+// can take is treated as not accepting the file.
+bool PluginSource::acceptsInfo(const PluginTrackInfo& info) const {
+  bool bitsOk = info.bitsPerSample == 8 || info.bitsPerSample == 16 || info.bitsPerSample == 24 ||
+                info.bitsPerSample == 32;
+  return bitsOk && info.channels >= 1 && info.channels <= kMaxChannels && info.sampleRate >= 1 &&
+         info.sampleRate <= kMaxSampleRate;
+}
+
+bool PluginSource::open(const std::u16string& path) {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    DecoderPlugin& plugin = *plugins_[i];
+    if (!plugin.has(CapOpensFiles)) continue;
+    PluginTrackInfo info{};
+    if (plugin.table().openFile(path.c_str(), &info) == 0) continue;
+    if (!acceptsInfo(info)) {
+      plugin.table().close();
+      continue;
+    }
+    StreamInfo stream;
+    stream.channels = info.channels;
+    stream.sampleRate = info.sampleRate;
+    stream.bitrate = info.bitrate > 0 ? info.bitrate : 0;
+    int32_t durationMs = info.durationMs > 0 ? info.durationMs : 0;
+    player_.setStreamInfo(stream, toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
+    currentPlugin_ = static_cast<int32_t>(i);
+    pluginBits_ = static_cast<uint32_t>(info.bitsPerSample);
+    sampleRate_ = info.sampleRate;
+    frameBytes_ = static_cast<uint32_t>(info.channels) * pluginBits_ / 8;
+    return true;
+  }
+  return false;
+}
+
+DecodeResult PluginSource::decodeLoop() {
+  DecoderPlugin* plugin = current();
+  if (!plugin) return DecodeResult::Failure;
+  {
+    // Under decodeLock, like decode, so a seek never runs inside start.
+    std::lock_guard decode(player_.decodeLock());
+    if (plugin->table().start() == 0) return DecodeResult::Failure;
+  }
+  // The fill only calls the plug-in; its bytes are counted (and scaled) by the
+  // step after decodeLock is released, so the preamplifier never delays a seek.
+  return player_.runBlockLoop(
+      UINT32_MAX, !plugin->has(CapOwnEqualizer),
+      [this, plugin](uint8_t* destination, uint32_t space) {
+        return decodeUnderLock(*plugin, destination, space);
+      },
+      [this](uint8_t*, uint32_t) { return finishDecode(); });
+}
+
+FillResult PluginSource::decodeUnderLock(DecoderPlugin& plugin, uint8_t* destination,
+                                         uint32_t space) {
+  OutputBlockHeader header{destination, space, 0};
+  int32_t result = plugin.table().decode(&header);
+  answer_ = DecodeAnswer{result, header.filled, space};
+  return FillResult{0, FillResult::Status::More};
+}
+
+// A count beyond the block means the plug-in wrote past it: the run fails. A
+// torn last frame is dropped so the channels stay in step.
+FillResult PluginSource::finishDecode() const {
+  if (answer_.result < 0 || answer_.filled > answer_.space)
+    return FillResult{0, FillResult::Status::Failure};
+  uint32_t produced = answer_.filled - answer_.filled % frameBytes_;
+  return FillResult{produced, answer_.result == 0 ? FillResult::Status::More
+                                                  : FillResult::Status::EndOfData};
+}
+
+bool PluginSource::seek(int32_t ms) {
+  DecoderPlugin* plugin = current();
+  if (!plugin || !plugin->has(CapSeeks)) return false;
+  int32_t reached = plugin->table().seek(ms);
+  if (reached < 0) return false;
+  player_.sourceSought(toSampleCount(static_cast<double>(sampleRate_) * reached * 0.001));
+  return true;
+}
+
+void PluginSource::rewind() {
+  if (DecoderPlugin* plugin = current()) plugin->table().rewind();
+}
+
+void PluginSource::close() {
+  if (DecoderPlugin* plugin = current()) plugin->table().close();
+  currentPlugin_ = -1;
+  pluginBits_ = 0;
+  sampleRate_ = 0;
+  frameBytes_ = 0;
+}
+
+void PluginSource::setEqualizer(const EqualizerSettings& settings) {
+  int32_t values[DecoderEqualizerValues] = {settings.enabled, settings.preamp};
+  for (size_t i = 0; i < settings.band.size(); ++i) values[2 + i] = settings.band[i];
+  for (const auto& plugin : plugins_)
+    if (plugin->has(CapOwnEqualizer)) plugin->table().setEqualizer(values);
+}
+
+}  // namespace qv::engine

@@ -1,0 +1,63 @@
+#pragma once
+// Files opened by decoder plug-ins, as a source kind of the Player. The
+// plug-ins are loaded with the source (when the Player is created) and
+// unloaded with it; each file is offered to them before any other kind.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/player.h"
+#include "engine/plugin_loader.h"
+#include "engine/source.h"
+
+namespace qv::engine {
+
+class PluginSource : public Source {
+ public:
+  // Loads the plug-ins of folder (ending in '/'; empty loads none).
+  PluginSource(Player& player, const std::u16string& folder);
+  ~PluginSource() override;
+  PluginSource(const PluginSource&) = delete;
+  PluginSource& operator=(const PluginSource&) = delete;
+
+  SourceKind kind() const override { return SourceKind::Plugin; }
+  bool open(const std::u16string& path) override;
+  DecodeResult decodeLoop() override;
+  bool seek(int32_t ms) override;
+  void rewind() override;
+  void close() override;
+  uint32_t bitsPerSample() const override { return pluginBits_; }
+  // Hands the settings to every plug-in that applies the equalizer itself,
+  // current or not.
+  void setEqualizer(const EqualizerSettings& settings) override;
+
+  size_t pluginCount() const { return plugins_.size(); }
+  // Index into the load order of the plug-in that opened the file, or -1.
+  int32_t currentPlugin() const { return currentPlugin_; }
+
+ private:
+  // What the last decode call answered, kept from the fill under decodeLock to
+  // the step after it. Decoding thread only.
+  struct DecodeAnswer {
+    int32_t result = 0;
+    uint32_t filled = 0;
+    uint32_t space = 0;
+  };
+
+  DecoderPlugin* current() const;
+  bool acceptsInfo(const PluginTrackInfo& info) const;
+  FillResult decodeUnderLock(DecoderPlugin& plugin, uint8_t* destination, uint32_t space);
+  FillResult finishDecode() const;
+
+  Player& player_;
+  PluginList plugins_;  // load order; fixed from creation to destruction
+  // Written on the UI thread under controlLock while no run is alive; read by
+  // the decoding thread during a run.
+  int32_t currentPlugin_ = -1;
+  uint32_t pluginBits_ = 0;
+  int32_t sampleRate_ = 0;
+  uint32_t frameBytes_ = 0;
+  DecodeAnswer answer_;
+};
+
+}  // namespace qv::engine
