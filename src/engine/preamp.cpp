@@ -5,7 +5,10 @@
 
 namespace qv::engine {
 
+// Positions outside the slider (a damaged settings file) count as its ends, so
+// the gain stays within +-20 dB and a sample times the gain fits in 32 bits.
 int32_t preampGainFromPosition(int32_t position) {
+  position = std::clamp(position, 0, 63);
   double db = (position - 31) * (-20.0 / 31.0);
   return static_cast<int32_t>(256.0 * std::pow(10.0, db * 0.05));
 }

@@ -8,8 +8,9 @@ namespace qv::engine {
 namespace {
 
 TEST(Preamp, GainFollowsThePosition) {
-  const std::pair<int32_t, int32_t> cases[] = {{0, 2560}, {10, 1218}, {20, 579}, {31, 256},
-                                               {40, 131}, {50, 62},   {62, 25},  {63, 23}};
+  const std::pair<int32_t, int32_t> cases[] = {{0, 2560},     {10, 1218},     {20, 579}, {31, 256},
+                                               {40, 131},     {50, 62},       {62, 25},  {63, 23},
+                                               {-1000, 2560}, {INT32_MAX, 23}};
   for (auto [position, gain] : cases) EXPECT_EQ(preampGainFromPosition(position), gain) << position;
 }
 
