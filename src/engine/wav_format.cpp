@@ -1,0 +1,196 @@
+#include "engine/wav_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "util/little_endian.h"
+
+namespace qv::engine {
+
+namespace {
+
+constexpr uint32_t fourCc(const char (&text)[5]) {
+  return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 |
+         uint32_t(uint8_t(text[2])) << 16 | uint32_t(uint8_t(text[3])) << 24;
+}
+
+constexpr uint32_t kRiff = fourCc("RIFF");
+constexpr uint32_t kWave = fourCc("WAVE");
+constexpr uint32_t kFmt = fourCc("fmt ");
+constexpr uint32_t kFact = fourCc("fact");
+constexpr uint32_t kData = fourCc("data");
+
+constexpr uint32_t kFormatFieldBytes = 16;  // tag .. bits per sample
+constexpr uint32_t kExtraSizeBytes = 2;
+constexpr uint32_t kLongestFormatChunk = kFormatFieldBytes + kExtraSizeBytes + 0xFFFF;
+
+// Sequential reads over WavBytes through a small window, so the byte-by-byte
+// search for "data" does not cost a file read per byte.
+class Cursor {
+ public:
+  explicit Cursor(WavBytes& bytes) : bytes_(bytes), size_(bytes.size()) {}
+
+  // Exactly n bytes, or false (the end of the file or a read error).
+  bool read(uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!readByte(out[i])) return false;
+    }
+    return true;
+  }
+  bool readU32(uint32_t& value) {
+    uint8_t b[4];
+    if (!read(b, 4)) return false;
+    value = util::loadU32(b);
+    return true;
+  }
+  void skip(uint32_t n) { position_ += n; }
+  int64_t position() const { return position_; }
+  int64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
+  bool failed() const { return failed_; }
+
+ private:
+  bool readByte(uint8_t& out) {
+    if (position_ < windowStart_ || position_ >= windowStart_ + int64_t(windowBytes_)) {
+      if (!fill()) return false;
+    }
+    out = window_[static_cast<size_t>(position_ - windowStart_)];
+    ++position_;
+    return true;
+  }
+  bool fill() {
+    windowStart_ = position_;
+    windowBytes_ = 0;
+    if (position_ >= size_) return false;
+    size_t got = 0;
+    if (!bytes_.readAt(position_, window_.data(), window_.size(), got)) {
+      failed_ = true;
+      return false;
+    }
+    windowBytes_ = got;
+    return got > 0;
+  }
+
+  WavBytes& bytes_;
+  int64_t size_;
+  int64_t position_ = 0;
+  std::array<uint8_t, 4096> window_{};
+  int64_t windowStart_ = 0;
+  size_t windowBytes_ = 0;
+  bool failed_ = false;
+};
+
+WavParseResult readFormat(Cursor& in, WavLayout& layout) {
+  uint32_t size = 0;
+  if (!in.readU32(size)) return WavParseResult::NoFormatChunk;
+  if (size < kFormatFieldBytes) return WavParseResult::FormatTooShort;
+  if (size > in.remaining()) return WavParseResult::FormatTruncated;
+  // Nothing past the longest extra part that the 16-bit extra size can describe is read.
+  uint32_t kept = std::min(size, kLongestFormatChunk);
+  std::vector<uint8_t> chunk(kept);
+  if (!in.read(chunk.data(), kept)) return WavParseResult::FormatTruncated;
+  in.skip(size - kept);
+
+  util::ByteReader reader(chunk);
+  platform::PcmFormat& f = layout.format.fields;
+  reader.readU16(f.formatTag);
+  reader.readU16(f.channels);
+  reader.readU32(f.sampleRate);
+  reader.readU32(f.avgBytesPerSec);
+  reader.readU16(f.blockAlign);
+  reader.readU16(f.bitsPerSample);
+  uint16_t extraSize = 0;
+  if (size >= kFormatFieldBytes + kExtraSizeBytes) reader.readU16(extraSize);
+  if (extraSize > reader.remaining()) return WavParseResult::BadExtraSize;
+  layout.format.extra.assign(chunk.begin() + reader.position(),
+                             chunk.begin() + reader.position() + extraSize);
+
+  if (f.blockAlign == 0 || f.blockAlign > kMaxWavBlockAlign) return WavParseResult::BadBlockAlign;
+  if (f.formatTag == platform::kWaveFormatPcm && uint32_t{f.bitsPerSample} * f.channels / 8 == 0)
+    return WavParseResult::BadPcmSampleSize;
+  return WavParseResult::Ok;
+}
+
+// Steps over chunks by their sizes until "fmt " and reads it.
+WavParseResult findFormat(Cursor& in, WavLayout& layout) {
+  for (;;) {
+    uint32_t id = 0, size = 0;
+    if (!in.readU32(id)) return WavParseResult::NoFormatChunk;
+    if (id == kFmt) return readFormat(in, layout);
+    if (!in.readU32(size)) return WavParseResult::NoFormatChunk;
+    in.skip(size);
+  }
+}
+
+// After the format: an optional "fact", then "data" found by sliding a
+// four-byte window one byte at a time; a data chunk of size 0 is passed over.
+WavParseResult findData(Cursor& in, WavLayout& layout) {
+  uint8_t window[4];
+  if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
+  if (util::loadU32(window) == kFact) {
+    uint32_t size = 0;
+    if (!in.readU32(size) || size != 4 || !in.readU32(layout.factSamples))
+      return WavParseResult::BadFact;
+    layout.hasFact = true;
+    if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
+  }
+  for (;;) {
+    while (util::loadU32(window) != kData) {
+      std::memmove(window, window + 1, 3);
+      if (!in.read(window + 3, 1)) return WavParseResult::NoDataChunk;
+    }
+    uint32_t size = 0;
+    if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
+    size = util::loadU32(window);
+    if (size == 0) continue;  // the window now holds the four zero bytes
+    layout.dataStart = in.position();
+    layout.dataLength = static_cast<uint32_t>(std::min<int64_t>(size, in.remaining()));
+    return WavParseResult::Ok;
+  }
+}
+
+}  // namespace
+
+bool MemoryWavBytes::readAt(int64_t offset, uint8_t* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (offset < 0) return false;
+  if (static_cast<uint64_t>(offset) >= bytes_.size()) return true;
+  got = std::min(count, bytes_.size() - static_cast<size_t>(offset));
+  std::memcpy(buffer, bytes_.data() + offset, got);
+  return true;
+}
+
+WavParseResult parseWav(WavBytes& bytes, WavLayout& layout) {
+  layout = WavLayout{};
+  Cursor in(bytes);
+  uint32_t riff = 0, riffSize = 0, wave = 0;
+  WavParseResult result = WavParseResult::NotRiffWave;
+  if (in.readU32(riff) && riff == kRiff && in.readU32(riffSize) && in.readU32(wave) &&
+      wave == kWave) {
+    result = findFormat(in, layout);
+    if (result == WavParseResult::Ok) result = findData(in, layout);
+  }
+  if (in.failed()) return WavParseResult::ReadError;
+  if (result != WavParseResult::Ok) return result;
+  const platform::PcmFormat& f = layout.format.fields;
+  if (f.formatTag == platform::kWaveFormatPcm) {
+    uint32_t frameBytes = uint32_t{f.bitsPerSample} * f.channels / 8;
+    layout.dataLength -= layout.dataLength % frameBytes;
+  }
+  return WavParseResult::Ok;
+}
+
+uint32_t wavTotalSamples(const WavLayout& layout) {
+  const platform::PcmFormat& f = layout.format.fields;
+  if (f.formatTag == platform::kWaveFormatPcm) {
+    uint32_t frameBytes = uint32_t{f.bitsPerSample} * f.channels / 8;
+    return frameBytes ? layout.dataLength / frameBytes : 0;
+  }
+  if (layout.hasFact) return layout.factSamples;
+  if (f.avgBytesPerSec == 0) return 0;
+  uint64_t samples = uint64_t{layout.dataLength / f.avgBytesPerSec} * f.sampleRate;
+  return static_cast<uint32_t>(std::min<uint64_t>(samples, UINT32_MAX));
+}
+
+}  // namespace qv::engine

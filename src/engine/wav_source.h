@@ -1,0 +1,57 @@
+#pragma once
+// RIFF WAVE files as a source of the Player: plain PCM is read straight into
+// the output blocks; any other format tag goes through the codec layer, which
+// converts it to 16-bit PCM outside the decode lock. Tried last of the kinds,
+// so a WAVE file that carries MPEG audio goes to the MP3 source first.
+
+#include <array>
+#include <memory>
+
+#include "engine/player.h"
+#include "engine/source.h"
+#include "engine/source_file.h"
+#include "engine/wav_format.h"
+#include "platform/codec_stream.h"
+
+namespace qv::engine {
+
+class WavSource : public Source {
+ public:
+  // Source bytes converted per pass at most; a block alignment never exceeds it.
+  static constexpr uint32_t kInputBytes = kMaxWavBlockAlign;
+
+  explicit WavSource(Player& player) : player_(player) {}
+  SourceKind kind() const override { return SourceKind::Wav; }
+  bool open(const std::u16string& path) override;
+  DecodeResult decodeLoop() override;
+  bool seek(int32_t ms) override;
+  void rewind() override;
+  void close() override;
+  uint32_t bitsPerSample() const override { return pcm_.bitsPerSample; }
+  void resetAfterSeek() override;
+
+ private:
+  bool isPcm() const { return layout_.format.fields.formatTag == platform::kWaveFormatPcm; }
+  bool readLayout();
+  uint32_t dataLeft() const;
+  FillResult fillPcm(uint8_t* destination, uint32_t space);
+  FillResult readCompressed(uint32_t space);
+  FillResult convert(uint8_t* destination, uint32_t space);
+
+  Player& player_;
+  SourceFile file_;
+  // Set by open and cleared by close (UI thread, under controlLock, no run alive).
+  WavLayout layout_;
+  platform::PcmFormat pcm_{};
+  std::unique_ptr<platform::ConversionStream> stream_;  // used by the decoding thread only
+  // Bytes of data consumed: under the Player's decodeLock (the decoding
+  // thread's reads, seek on the UI thread).
+  uint32_t dataRead_ = 0;
+  // Decoding thread only: the source bytes of this pass, and whether they were
+  // the last of the data.
+  std::array<uint8_t, kInputBytes> input_{};
+  uint32_t inputBytes_ = 0;
+  bool allRead_ = false;
+};
+
+}  // namespace qv::engine

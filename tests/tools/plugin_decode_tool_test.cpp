@@ -1,0 +1,180 @@
+// Decoder plug-ins through the decode tool: our FLAC plug-in from the program
+// folder against flac's own decoding, and a plug-in built from the public
+// header alone, loaded with --plugins.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/preamp.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
+
+namespace qv::test {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+ToolRun runTool(const std::string& arguments) {
+  std::string command =
+      std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " + arguments + " 2>/dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+struct WavData {
+  uint32_t bitsPerSample = 0;
+  std::vector<uint8_t> data;
+};
+
+// Walks the chunks of a RIFF/WAVE file for the format's width and the samples.
+WavData readWav(const std::string& path) {
+  std::vector<uint8_t> b = readBytes(path);
+  WavData wav;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    uint32_t size = le(b, at + 4, 4);
+    size_t body = at + 8;
+    if (size > b.size() - body) break;
+    if (std::equal(b.begin() + at, b.begin() + at + 4, "fmt ") && size >= 16)
+      wav.bitsPerSample = le(b, body + 14, 2);
+    if (std::equal(b.begin() + at, b.begin() + at + 4, "data"))
+      wav.data.assign(b.begin() + body, b.begin() + body + size);
+    at = body + size + (size & 1);
+  }
+  return wav;
+}
+
+struct FlacFixture {
+  std::string name;
+  std::string streamLine;  // the start of the tool's line
+  uint32_t bits;
+  uint32_t frameBytes;
+};
+
+const FlacFixture kFlacFixtures[] = {
+    {"flac_16bit_stereo_44k", "kind=4 mpegVersion=0 layer=0 channels=2 sampleRate=44100 ", 16, 4},
+    {"flac_24bit_mono_48k", "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=48000 ", 24, 3},
+    {"flac_8bit_stereo_11k", "kind=4 mpegVersion=0 layer=0 channels=2 sampleRate=11025 ", 8, 2},
+};
+
+TEST(FlacPlugin, DecodesExactlyTheSamplesFlacDecodes) {
+  TempFolder folder;
+  for (const FlacFixture& f : kFlacFixtures) {
+    const std::string out = folder.path() + f.name + ".wav";
+    ToolRun run = runTool(fixturePath(f.name + ".flac") + " " + out);
+    EXPECT_EQ(run.exitCode, 0) << f.name;
+    EXPECT_EQ(run.output.rfind(f.streamLine, 0), 0u) << run.output;
+    WavData wav = readWav(out);
+    EXPECT_EQ(wav.bitsPerSample, f.bits) << f.name;
+    EXPECT_EQ(wav.data, readBytes(fixturePath(f.name + ".raw"))) << f.name;
+  }
+}
+
+TEST(FlacPlugin, SeekLandsOnTheSampleAsked) {
+  struct Case {
+    size_t fixture;
+    int32_t ms;
+    size_t frame;
+  };
+  const Case cases[] = {{0, 250, 11025}, {0, 401, 17684}, {1, 100, 4800}, {2, 150, 1653}};
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const FlacFixture& f = kFlacFixtures[c.fixture];
+    const std::string out = folder.path() + "seek.wav";
+    ASSERT_EQ(runTool("--seek " + std::to_string(c.ms) + " " + fixturePath(f.name + ".flac") +
+                      " " + out)
+                  .exitCode,
+              0);
+    std::vector<uint8_t> reference = readBytes(fixturePath(f.name + ".raw"));
+    reference.erase(reference.begin(), reference.begin() + c.frame * f.frameBytes);
+    EXPECT_EQ(readWav(out).data, reference) << f.name << " at " << c.ms << " ms";
+  }
+}
+
+TEST(FlacPlugin, ThePreampScalesItsOutput) {
+  TempFolder folder;
+  const std::string out = folder.path() + "quiet.wav";
+  ASSERT_EQ(runTool("--eq 1,50,31,31,31,31,31,31,31,31,31,31 " +
+                    fixturePath("flac_16bit_stereo_44k.flac") + " " + out)
+                .exitCode,
+            0);
+  std::vector<uint8_t> expected = readBytes(fixturePath("flac_16bit_stereo_44k.raw"));
+  engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), 16,
+                   engine::preampGainFromPosition(50));
+  EXPECT_EQ(readWav(out).data, expected);
+}
+
+TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
+  TempFolder folder;
+  const std::string out = folder.path() + "cut.wav";
+  ASSERT_EQ(runTool(fixturePath("flac_16bit_cut.flac") + " " + out).exitCode, 0);
+  std::vector<uint8_t> got = readWav(out).data;
+  std::vector<uint8_t> whole = readBytes(fixturePath("flac_16bit_stereo_44k.raw"));
+  ASSERT_GE(got.size(), 10 * 1152 * 4u);
+  ASSERT_LT(got.size(), whole.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
+}
+
+TEST(FlacPlugin, OtherFormatsAreLeftToTheirOwnSources) {
+  EXPECT_EQ(runTool(fixturePath("mp3_mono_44k.mp3")).output.rfind("kind=1 ", 0), 0u);
+  EXPECT_EQ(runTool(fixturePath("ogg_flac_8k.oga")).exitCode, 1);  // FLAC in Ogg: not ours
+}
+
+// The third-party plug-in plays half a second of a 500 Hz square wave at 8000 Hz.
+std::vector<uint8_t> squareWave() {
+  std::vector<uint8_t> pcm;
+  for (int i = 0; i < 4000; ++i) {
+    int16_t s = (i / 8) % 2 ? -8000 : 8000;
+    pcm.push_back(static_cast<uint8_t>(s & 0xFF));
+    pcm.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  return pcm;
+}
+
+TEST(ThirdPartyPlugin, LoadsFromThePluginsFolderAndPlays) {
+  TempFolder folder;
+  const std::string input = folder.path() + "tone.sq";
+  std::ofstream(input) << "SQUARE";
+  const std::string plugins = std::string("--plugins ") + QV_THIRD_PARTY_PLUGIN_DIR + " ";
+
+  ToolRun run = runTool(plugins + input + " " + folder.path() + "out.wav");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output,
+            "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=8000 bitrate=128 frameBytes=0 "
+            "samplesPerFrame=0 totalSamples=4000 durationMs=500\n");
+  EXPECT_EQ(readWav(folder.path() + "out.wav").data, squareWave());
+
+  // The folder replaces the program folder: FLAC is gone, and without it the
+  // square-wave file has no source.
+  EXPECT_EQ(runTool(plugins + fixturePath("flac_16bit_stereo_44k.flac")).exitCode, 1);
+  EXPECT_EQ(runTool(input).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace qv::test
