@@ -1,6 +1,7 @@
 #include "sources/standard_sources.h"
 
 #include "engine/plugin_source.h"
+#include "engine/wav_source.h"
 #include "sources/mp3_file_source.h"
 #include "sources/ogg_file_source.h"
 
@@ -12,6 +13,7 @@ engine::SourceFactory makeStandardSources(StandardSourceOptions options) {
     sources.push_back(std::make_unique<engine::PluginSource>(player, options.pluginFolder));
     sources.push_back(std::make_unique<Mp3FileSource>(player));
     sources.push_back(std::make_unique<OggFileSource>(player));
+    sources.push_back(std::make_unique<engine::WavSource>(player));
     return sources;
   };
 }
