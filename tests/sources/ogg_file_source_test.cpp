@@ -84,16 +84,13 @@ TEST(OggFileSource, PlaysExactlyWhatAPlainOvReadLoopDecodes) {
     SCOPED_TRACE(name);
     auto plain = plainOvRead(fixturePath(name));
     ASSERT_TRUE(plain.opened);
-    OggFileDecoder decoder;
-    OggStreamInfo stream;
-    ASSERT_TRUE(decoder.open(util::fromUtf8(fixturePath(name))) && decoder.info(stream));
-
     auto run = play(fixturePath(name));
     ASSERT_TRUE(run.opened);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.kind, engine::SourceKind::OggVorbis);
-    EXPECT_EQ(run.info, (engine::StreamInfo{0, 0, plain.channels, static_cast<int32_t>(plain.rate),
-                                            stream.bitrateNominal / 1000, 0, 0}));
+    EXPECT_EQ(run.info,
+              (engine::StreamInfo{0, 0, plain.channels, static_cast<int32_t>(plain.rate),
+                                  static_cast<int32_t>(plain.bitrateNominal / 1000), 0, 0}));
     EXPECT_EQ(run.totalSamples, plain.totalSamples);
     EXPECT_EQ(run.totalSamples * static_cast<size_t>(plain.channels), plain.samples.size());
     EXPECT_EQ(qv::test::samples16(run.pcm), plain.samples);

@@ -16,6 +16,7 @@ struct PlainOggDecode {
   bool opened = false;
   int channels = 0;
   long rate = 0;
+  long bitrateNominal = 0;   // bit/s
   int64_t totalSamples = 0;  // ov_pcm_total(-1)
   long lastRead = 0;         // what ended the loop: 0 or a negative error
   std::vector<int16_t> samples;
@@ -34,6 +35,7 @@ inline PlainOggDecode plainOvRead(const std::string& path, int64_t startSample =
   out.opened = true;
   out.channels = ov_info(&vf, -1)->channels;
   out.rate = ov_info(&vf, -1)->rate;
+  out.bitrateNominal = ov_info(&vf, -1)->bitrate_nominal;
   out.totalSamples = ov_pcm_total(&vf, -1);
   if (startSample != 0 && ov_pcm_seek(&vf, startSample) != 0) {
     ov_clear(&vf);

@@ -1,0 +1,123 @@
+// Ogg Vorbis files through the decode tool: the stream line, the PCM against a
+// plain ov_read loop, --seek, and the preamplifier of --eq.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/offline_run.h"
+#include "support/plain_ov_read.h"
+#include "support/temp_folder.h"
+
+namespace qv::test {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;
+  std::vector<int16_t> pcm;  // from the WAV file written
+};
+
+// Runs quorvane-decode on a fixture with extra arguments, writing a WAV file.
+ToolRun decode(const std::string& fixture, const std::string& arguments = "") {
+  TempFolder folder;
+  const std::string wav = folder.path() + "out.wav";
+  std::string command = std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " +
+                        arguments + " " + fixturePath(fixture) + " " + wav + " 2>/dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(wav, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() > 44) run.pcm = samples16({bytes.begin() + 44, bytes.end()});
+  return run;
+}
+
+std::string streamLine(const PlainOggDecode& plain) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "kind=2 mpegVersion=0 layer=0 channels=%d sampleRate=%ld bitrate=%ld frameBytes=0 "
+                "samplesPerFrame=0 totalSamples=%lld durationMs=%lld\n",
+                plain.channels, plain.rate, plain.bitrateNominal / 1000,
+                static_cast<long long>(plain.totalSamples),
+                static_cast<long long>(plain.totalSamples * 1000 / plain.rate));
+  return line;
+}
+
+TEST(OggDecodeTool, WritesExactlyWhatAPlainOvReadLoopDecodes) {
+  for (const char* name :
+       {"ogg_mono_8k.ogg", "ogg_stereo_8k.ogg", "ogg_mono_22k.ogg", "ogg_stereo_22k.ogg",
+        "ogg_mono_44k.ogg", "ogg_stereo_44k.ogg", "ogg_mono_48k.ogg", "ogg_stereo_48k.ogg"}) {
+    SCOPED_TRACE(name);
+    auto plain = plainOvRead(fixturePath(name));
+    ASSERT_TRUE(plain.opened);
+    auto run = decode(name);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, streamLine(plain));
+    EXPECT_EQ(run.pcm, plain.samples);
+  }
+}
+
+TEST(OggDecodeTool, SeekStartsWhereTheDecoderStands) {
+  struct Case {
+    const char* file;
+    int32_t ms;
+    int64_t sample;  // ms * rate / 1000
+  };
+  for (const Case& c : {Case{"ogg_stereo_44k.ogg", 250, 11025}, Case{"ogg_mono_8k.ogg", 500, 4000},
+                        Case{"ogg_stereo_48k.ogg", 333, 15984}}) {
+    SCOPED_TRACE(c.file);
+    auto plain = plainOvRead(fixturePath(c.file), c.sample);
+    ASSERT_TRUE(plain.opened);
+    auto run = decode(c.file, "--seek " + std::to_string(c.ms));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.pcm, plain.samples);
+  }
+}
+
+// The preamplifier's gain at a few positions: 2560 at the top saturates, 25 at
+// 62 lowers by 20 dB; switched off it leaves the samples alone.
+TEST(OggDecodeTool, ThePreamplifierScalesTheOutput) {
+  const std::string name = "ogg_stereo_44k.ogg";
+  auto plain = plainOvRead(fixturePath(name));
+  ASSERT_TRUE(plain.opened);
+  struct Case {
+    const char* eq;
+    int32_t gain;
+  };
+  for (const Case& c : {Case{"1,0", 2560}, Case{"1,62", 25}, Case{"0,0", 256}}) {
+    SCOPED_TRACE(c.eq);
+    auto run = decode(name, std::string("--eq ") + c.eq + ",31,31,31,31,31,31,31,31,31,31");
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<int16_t> expected;
+    for (int16_t s : plain.samples)
+      expected.push_back(static_cast<int16_t>(std::clamp((s * c.gain) >> 8, -32768, 32767)));
+    EXPECT_EQ(run.pcm, expected);
+  }
+  auto loud = decode(name, "--eq 1,0,31,31,31,31,31,31,31,31,31,31");
+  EXPECT_GT(std::count(loud.pcm.begin(), loud.pcm.end(), int16_t{32767}), 100);
+  EXPECT_GT(std::count(loud.pcm.begin(), loud.pcm.end(), int16_t{-32768}), 100);
+}
+
+TEST(OggDecodeTool, OtherOggIsRefusedAndADamagedPageFailsTheRun) {
+  EXPECT_EQ(decode("ogg_flac_8k.oga").exitCode, 1);
+  auto damaged = decode("ogg_damaged_page.ogg");
+  EXPECT_EQ(damaged.exitCode, 2);
+  auto plain = plainOvRead(fixturePath("ogg_damaged_page.ogg"));
+  ASSERT_LE(damaged.pcm.size(), plain.samples.size());
+  EXPECT_TRUE(std::equal(damaged.pcm.begin(), damaged.pcm.end(), plain.samples.begin()));
+}
+
+}  // namespace
+}  // namespace qv::test
