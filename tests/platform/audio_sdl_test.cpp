@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "audio_test_blocks.h"
@@ -20,6 +23,34 @@ using test::TestBlocks;
 
 const PcmFormat kMono16 = makePcmFormat(1, 8000, 16);
 constexpr uint32_t kBlockBytes = 800;  // 400 frames, 50 ms
+
+// Ends the process when it outlives a generous limit: a deadlock would
+// otherwise hang the test instead of failing it.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, 20s, [this] { return finished_; })) {
+            std::fprintf(stderr, "Watchdog: %s\n", what);
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;  // guards finished_
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 class SdlAudio : public ::testing::Test {
  protected:
@@ -90,6 +121,37 @@ TEST_F(SdlAudio, ResetWhilePlayingReturnsEachBlockOnce) {
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(recorder.blocks().size(), blocks.size());
   EXPECT_EQ(device->position(), 0u);
+}
+
+// The owner pauses and restarts while holding the lock its callback takes;
+// a device calling back under SDL's own lock would hang here.
+TEST_F(SdlAudio, CallbackMayTakeALockHeldAroundPauseAndRestart) {
+  TestBlocks blocks({kBlockBytes, kBlockBytes, kBlockBytes});
+  std::mutex ownerLock;
+  auto record = recorder.callback();
+  std::unique_ptr<AudioDevice> device;
+  ASSERT_EQ(backend->open(
+                kMono16,
+                [&](AudioBlock* block) {
+                  std::lock_guard lock(ownerLock);
+                  record(block);
+                },
+                device),
+            AudioOpenResult::Ok);
+  for (size_t i = 0; i < blocks.size(); ++i) device->write(blocks[i]);
+  Watchdog watchdog("the block-done callback deadlocked against pause or restart");
+  while (recorder.blocks().size() < blocks.size()) {
+    {
+      // Held a while first, so a block finishing meets the lock taken.
+      std::lock_guard lock(ownerLock);
+      std::this_thread::sleep_for(5ms);
+      device->pause();
+      device->restart();
+      device->position();
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(recorder.blocks(), blocks.all());
 }
 
 TEST_F(SdlAudio, EveryPlayableWidthPlays) {
