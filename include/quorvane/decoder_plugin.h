@@ -112,7 +112,9 @@ typedef struct DecoderInterface {
   /* Moves to ms from the start; answers the position reached in ms, or -1
    * (playback then continues where it was). Only with CapSeeks. */
   int32_t (*seek)(int32_t ms);
-  /* Non-zero: ready to decode. Called at the start of every playback run. */
+  /* Non-zero: ready to decode. Called before decoding starts: at the start of
+   * every playback run, and again when a seek arrives after decode answered
+   * PluginDecodeEnd while the run was still playing out. */
   int32_t (*start)(void);
   /* One PluginDecodeResult. */
   int32_t (*decode)(OutputBlockHeader* block);

@@ -31,8 +31,8 @@ struct Track {
   unsigned sampleRate = 0;
   unsigned sourceBits = 0;
   unsigned outBits = 0;
-  uint64_t totalSamples = 0;  // 0: unknown
-  uint64_t delivered = 0;     // sample frames handed out since the start or the last seek
+  uint64_t totalSamples = 0;     // 0: unknown
+  uint64_t delivered = 0;        // sample frames handed out since the start or the last seek
   std::vector<uint8_t> pending;  // decoded PCM not yet handed out
   size_t pendingRead = 0;
 
@@ -90,8 +90,8 @@ bool looksLikeFlac(const std::string& path, long& fileSize) {
   uint8_t head[10] = {};
   bool ok = std::fread(head, 1, 10, file) == 10;
   if (ok && std::memcmp(head, "ID3", 3) == 0) {
-    long tagBytes = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 |
-                          (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
+    long tagBytes = 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 |
+                          (head[9] & 0x7F));
     if (head[5] & 0x10) tagBytes += 10;  // footer
     ok = std::fseek(file, tagBytes, SEEK_SET) == 0 && std::fread(head, 1, 4, file) == 4;
   }
@@ -254,8 +254,12 @@ void rewindFile() {
 }
 
 void nothing() {}
-void deinit() { closeFile(); }
-uint32_t capabilities() { return CapOpensFiles | CapSeeks; }
+void deinit() {
+  closeFile();
+}
+uint32_t capabilities() {
+  return CapOpensFiles | CapSeeks;
+}
 void setEqualizer(const int32_t*) {}
 
 DecoderInterface table = {

@@ -56,7 +56,8 @@ bool PluginSource::open(const std::u16string& path) {
     stream.sampleRate = info.sampleRate;
     stream.bitrate = info.bitrate > 0 ? info.bitrate : 0;
     int32_t durationMs = info.durationMs > 0 ? info.durationMs : 0;
-    player_.setStreamInfo(stream, toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
+    player_.setStreamInfo(stream,
+                          toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
     currentPlugin_ = static_cast<int32_t>(i);
     pluginBits_ = static_cast<uint32_t>(info.bitsPerSample);
     sampleRate_ = info.sampleRate;
@@ -98,8 +99,8 @@ FillResult PluginSource::finishDecode() const {
   if (answer_.result < 0 || answer_.filled > answer_.space)
     return FillResult{0, FillResult::Status::Failure};
   uint32_t produced = answer_.filled - answer_.filled % frameBytes_;
-  return FillResult{produced, answer_.result == 0 ? FillResult::Status::More
-                                                  : FillResult::Status::EndOfData};
+  return FillResult{produced,
+                    answer_.result == 0 ? FillResult::Status::More : FillResult::Status::EndOfData};
 }
 
 bool PluginSource::seek(int32_t ms) {

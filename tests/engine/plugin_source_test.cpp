@@ -2,6 +2,8 @@
 // through a real Player on the offline device, driven by the test plug-in
 // (tests/plugins/test_plugin.c), whose settings and call log live in files.
 
+#include "engine/plugin_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +19,12 @@
 
 #include "engine/player.h"
 #include "engine/plugin_loader.h"
-#include "engine/plugin_source.h"
 #include "engine/preamp.h"
 #include "platform/audio_device.h"
 #include "platform/message_sink.h"
 #include "platform/thread.h"
 #include "plugins/test_plugin_pcm.h"
+#include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -66,6 +68,9 @@ class PluginRig {
   void addPlugin(const std::string& name, const std::string& settings = "") {
     std::filesystem::copy_file(QV_TEST_PLUGIN, folder_.path() + name);
     writeText(folder_.path() + name + ".cfg", settings + "\nlog=" + logPath(name) + "\n");
+  }
+  void addLibrary(const std::string& library, const std::string& name) {
+    std::filesystem::copy_file(library, folder_.path() + name);
   }
   std::string addTrack(const std::string& name, const std::string& settings = "") {
     writeText(folder_.path() + name, "QVTEST\n" + settings + "\n");
@@ -128,9 +133,7 @@ class PluginRig {
   std::unique_ptr<engine::Player> player;
 
  private:
-  std::string logPath(const std::string& plugin) const {
-    return folder_.path() + plugin + ".log";
-  }
+  std::string logPath(const std::string& plugin) const { return folder_.path() + plugin + ".log"; }
   TempFolder folder_;
   std::mutex pcmMutex_;  // the sink runs on the device's thread
   std::vector<uint8_t> pcm_;
@@ -222,9 +225,8 @@ TEST(PluginLoader, LoadsAcceptableLibrariesInNameOrderAndUnloadsTheRest) {
   EXPECT_EQ(plugins[0]->capabilities(), 5u);
   EXPECT_EQ(plugins[1]->capabilities(), 9u);
   EXPECT_EQ(rig.log("a_first.so"), (std::vector<std::string>{"init", "capabilities"}));
-  for (const char* rejected :
-       {"c_old_version.so", "d_type_one.so", "e_no_seek.so", "f_no_stream_close.so",
-        "g_null_table.so", "z_ignored.so.txt"}) {
+  for (const char* rejected : {"c_old_version.so", "d_type_one.so", "e_no_seek.so",
+                               "f_no_stream_close.so", "g_null_table.so", "z_ignored.so.txt"}) {
     EXPECT_TRUE(rig.log(rejected).empty()) << rejected;
     EXPECT_FALSE(isMapped(rig.path() + rejected)) << rejected;
   }
@@ -312,7 +314,7 @@ TEST(PluginSource, FormatsNoDeviceCanTakeAreClosedAndDeclined) {
 // ---- Runs ----
 
 TEST(PluginSource, PlaysTheExactPcmOfEveryWidth) {
-  const TrackFormat formats[] = {{1, 22050, 8}, {2, 44100, 8}, {2, 44100, 16},
+  const TrackFormat formats[] = {{1, 22050, 8},  {2, 44100, 8},  {2, 44100, 16},
                                  {1, 48000, 16}, {2, 48000, 24}, {1, 44100, 32}};
   PluginRig rig;
   rig.addPlugin("p.so");
@@ -360,9 +362,8 @@ TEST(PluginSource, FailuresEndTheRunWithTheFailureFlag) {
     EXPECT_LE(rig.takePcm().size(), c.bytesPlayedAtMost) << c.settings;
     auto log = rig.log("p.so", true);
     auto start = std::find(log.rbegin(), log.rend(), "start").base();
-    bool decoded = std::any_of(start, log.end(), [](const std::string& line) {
-      return line.rfind("decode", 0) == 0;
-    });
+    bool decoded = std::any_of(
+        start, log.end(), [](const std::string& line) { return line.rfind("decode", 0) == 0; });
     EXPECT_EQ(decoded, c.decodes) << c.settings;
     EXPECT_EQ(log.back(), "rewind") << c.settings;
   }
@@ -460,6 +461,36 @@ TEST(PluginSource, PreampScalesOnlyPluginsThatLeaveTheEqualizerToThePlayer) {
   }
 }
 
+// ---- Our FLAC plug-in in the Player ----
+
+std::vector<uint8_t> fixtureBytes(const std::string& name) {
+  std::ifstream in(fixturePath(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FlacPluginInThePlayer, RewindsAfterEachRunAndSeeksFromAnywhere) {
+  PluginRig rig;
+  rig.addLibrary(QV_FLAC_PLUGIN, "flac.so");
+  rig.createPlayer();
+  const auto reference = fixtureBytes("flac_16bit_stereo_44k.raw");
+  ASSERT_TRUE(rig.open(fixturePath("flac_16bit_stereo_44k.flac")));
+  EXPECT_EQ(rig.playToEnd(), kEndedNormally);
+  EXPECT_EQ(rig.playToEnd(), kEndedNormally);  // from the start again: rewound at the end
+  auto twice = reference;
+  twice.insert(twice.end(), reference.begin(), reference.end());
+  EXPECT_EQ(rig.takePcm(), twice);
+
+  ASSERT_TRUE(rig.player->seek(300));
+  ASSERT_TRUE(rig.player->seek(100));  // and back
+  EXPECT_EQ(rig.player->position(), 100);
+  EXPECT_EQ(rig.playToEnd(), kEndedNormally);
+  EXPECT_EQ(rig.takePcm(), std::vector<uint8_t>(reference.begin() + 4410 * 4, reference.end()));
+  EXPECT_FALSE(rig.player->seek(500));  // the end is no place to seek to
+
+  ASSERT_FALSE(rig.open(fixturePath("mp3_mono_44k.mp3")));
+  ASSERT_FALSE(rig.open(fixturePath("ogg_flac_8k.oga")));
+}
+
 // ---- Order of calls and concurrency ----
 
 TEST(PluginSource, CallsComeInTheOrderOfTheInterface) {
@@ -475,6 +506,36 @@ TEST(PluginSource, CallsComeInTheOrderOfTheInterface) {
   EXPECT_EQ(rig.log("p.so"),
             (std::vector<std::string>{"init", "capabilities", "open", "start", "rewind", "start",
                                       "rewind", "seek 0 0", "close", "deinit"}));
+}
+
+TEST(PluginSource, ASeekWhileDrainingStartsThePluginAgainWhereItLanded) {
+  PluginRig rig;
+  rig.addPlugin("p.so");
+  rig.createPlayer(44100);  // real time: the whole track is queued long before it has played
+  ASSERT_TRUE(rig.open(rig.addTrack("t", "durationMs=500")));
+  ASSERT_TRUE(rig.player->play());
+  auto ended = [&] {
+    auto log = rig.log("p.so", true);
+    return std::find(log.begin(), log.end(), "decode 6280 1") != log.end();  // the last 1570 frames
+  };
+  for (int i = 0; i < 2000 && !ended(); ++i) platform::sleepMs(1);
+  ASSERT_TRUE(ended());
+  ASSERT_TRUE(rig.player->seek(100));
+  ASSERT_TRUE(rig.messages.waitFor(
+      [](const platform::PostedMessage& m) {
+        return m.message == engine::MsgStateChanged && m.first == 0;
+      },
+      10000));
+  auto log = rig.log("p.so", true);
+  auto seek = std::find(log.begin(), log.end(), "seek 100 100");
+  ASSERT_NE(seek, log.end());
+  EXPECT_EQ(*(seek + 1), "start");
+  EXPECT_EQ(log.back(), "rewind");
+  auto pcm = rig.takePcm();
+  auto tail = pluginPcm({}, 4410, 22050);
+  ASSERT_GE(pcm.size(), tail.size());
+  EXPECT_TRUE(
+      std::equal(tail.begin(), tail.end(), pcm.end() - static_cast<ptrdiff_t>(tail.size())));
 }
 
 TEST(PluginSource, SeeksStopsAndEqualizerDuringPlaybackNeverOverlapACall) {

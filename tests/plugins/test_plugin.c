@@ -26,9 +26,9 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <pthread.h>
-#include <stdatomic.h>
 #include <quorvane/decoder_plugin.h>
 #include <stdarg.h>
+#include <stdatomic.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,7 +55,7 @@ static LoadSettings settings;
 static Track track;
 static DecoderInterface table;
 static pthread_mutex_t logLock = PTHREAD_MUTEX_INITIALIZER; /* guards the log file */
-static atomic_int busy; /* a call on the open file is running */
+static atomic_int busy;                                     /* a call on the open file is running */
 
 __attribute__((format(printf, 1, 2))) static void logLine(const char* format, ...) {
   if (!settings.log[0]) return;
@@ -98,7 +98,8 @@ static void loadSetting(const char* key, const char* value) {
   if (!strcmp(key, "caps")) settings.caps = strtoul(value, NULL, 0);
   if (!strcmp(key, "seekGranuleMs")) settings.seekGranuleMs = strtoul(value, NULL, 0);
   if (!strcmp(key, "nullTable")) settings.nullTable = atoi(value);
-  if (!strcmp(key, "nullEntry")) snprintf(settings.nullEntry, sizeof settings.nullEntry, "%s", value);
+  if (!strcmp(key, "nullEntry"))
+    snprintf(settings.nullEntry, sizeof settings.nullEntry, "%s", value);
   if (!strcmp(key, "log")) snprintf(settings.log, sizeof settings.log, "%s", value);
 }
 
@@ -138,7 +139,9 @@ static void trackSetting(const char* key, const char* value) {
 static void enter(void) {
   if (atomic_fetch_add(&busy, 1) != 0) logLine("overlap");
 }
-static void leave(void) { atomic_fetch_sub(&busy, 1); }
+static void leave(void) {
+  atomic_fetch_sub(&busy, 1);
+}
 
 /* The tests' paths are ASCII; anything else is not a test file. */
 static int asciiPath(const char16_t* path, char* out, size_t size) {
@@ -151,8 +154,12 @@ static int asciiPath(const char16_t* path, char* out, size_t size) {
   return 1;
 }
 
-static void init(void) { logLine("init"); }
-static void deinit(void) { logLine("deinit"); }
+static void init(void) {
+  logLine("init");
+}
+static void deinit(void) {
+  logLine("deinit");
+}
 static uint32_t capabilities(void) {
   logLine("capabilities");
   return (uint32_t)settings.caps;
@@ -160,8 +167,8 @@ static uint32_t capabilities(void) {
 static void unused(void) {}
 
 static void setEqualizer(const int32_t* v) {
-  logLine("eq %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
-          v[7], v[8], v[9], v[10], v[11]);
+  logLine("eq %d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+          v[8], v[9], v[10], v[11]);
 }
 
 static int32_t openFileUnguarded(const char16_t* path, PluginTrackInfo* info) {

@@ -15,8 +15,8 @@ static inline int16_t testPluginSample(uint32_t seed, uint64_t frame, uint32_t c
 
 /* Writes one sample of the given width at out: 8-bit unsigned, 16, 24 or 32-bit
  * signed little-endian. The low bytes of the wider forms vary too. */
-static inline void testPluginWriteSample(uint8_t* out, uint32_t bits, uint32_t seed,
-                                         uint64_t frame, uint32_t channel) {
+static inline void testPluginWriteSample(uint8_t* out, uint32_t bits, uint32_t seed, uint64_t frame,
+                                         uint32_t channel) {
   int32_t s = testPluginSample(seed, frame, channel);
   uint32_t low = (uint32_t)((frame + channel) & 0xFFu);
   uint32_t v;

@@ -14,8 +14,12 @@ static int isOpen;
 static long position; /* frames delivered */
 
 static void nothing(void) {}
-static uint32_t capabilities(void) { return CapOpensFiles; }
-static void setEqualizer(const int32_t* values) { (void)values; }
+static uint32_t capabilities(void) {
+  return CapOpensFiles;
+}
+static void setEqualizer(const int32_t* values) {
+  (void)values;
+}
 
 /* Opens only plain ASCII paths: enough for a test. */
 static int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
@@ -47,7 +51,9 @@ static int32_t seek(int32_t ms) {
   return -1;
 }
 
-static int32_t start(void) { return isOpen; }
+static int32_t start(void) {
+  return isOpen;
+}
 
 static int32_t decode(OutputBlockHeader* block) {
   uint32_t n = 0;
@@ -61,12 +67,37 @@ static int32_t decode(OutputBlockHeader* block) {
   return position >= FRAMES ? PluginDecodeEnd : PluginDecodeMore;
 }
 
-static void rewindFile(void) { position = 0; }
-static void closeFile(void) { isOpen = 0; }
+static void rewindFile(void) {
+  position = 0;
+}
+static void closeFile(void) {
+  isOpen = 0;
+}
 
-static DecoderInterface table = {
-    DECODER_INTERFACE_VERSION, DECODER_INTERFACE_TYPE, 0, nothing, nothing, capabilities, nothing,
-    setEqualizer, nothing, nothing, nothing, nothing, openFile, seek, start, decode, rewindFile,
-    closeFile, nothing, nothing, nothing, nothing, nothing};
+static DecoderInterface table = {DECODER_INTERFACE_VERSION,
+                                 DECODER_INTERFACE_TYPE,
+                                 0,
+                                 nothing,
+                                 nothing,
+                                 capabilities,
+                                 nothing,
+                                 setEqualizer,
+                                 nothing,
+                                 nothing,
+                                 nothing,
+                                 nothing,
+                                 openFile,
+                                 seek,
+                                 start,
+                                 decode,
+                                 rewindFile,
+                                 closeFile,
+                                 nothing,
+                                 nothing,
+                                 nothing,
+                                 nothing,
+                                 nothing};
 
-DECODER_EXPORT DecoderInterface* mapGetDecoder(void) { return &table; }
+DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
+  return &table;
+}

@@ -107,10 +107,10 @@ TEST(FlacPlugin, SeekLandsOnTheSampleAsked) {
   for (const Case& c : cases) {
     const FlacFixture& f = kFlacFixtures[c.fixture];
     const std::string out = folder.path() + "seek.wav";
-    ASSERT_EQ(runTool("--seek " + std::to_string(c.ms) + " " + fixturePath(f.name + ".flac") +
-                      " " + out)
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTool("--seek " + std::to_string(c.ms) + " " + fixturePath(f.name + ".flac") + " " + out)
+            .exitCode,
+        0);
     std::vector<uint8_t> reference = readBytes(fixturePath(f.name + ".raw"));
     reference.erase(reference.begin(), reference.begin() + c.frame * f.frameBytes);
     EXPECT_EQ(readWav(out).data, reference) << f.name << " at " << c.ms << " ms";
