@@ -60,6 +60,23 @@ AVCodecID codecIdFor(uint16_t tag, uint16_t bitsPerSample) {
   return id;
 }
 
+// Framed streams: their frames are not the format's blocks (MPEG audio in WAVE
+// has a block alignment of 1), so whole-block steps cannot feed them.
+bool framedStream(AVCodecID id) {
+  switch (id) {
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_DTS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool plainPcm(const WaveFormat& source) {
   return source.fields.formatTag == kWaveFormatPcm &&
          (source.fields.bitsPerSample == 8 || source.fields.bitsPerSample == 16);
@@ -360,7 +377,7 @@ bool suggestPcmFormat(const WaveFormat& source, PcmFormat& pcm) {
   uint16_t tag = 0;
   if (!effectiveTag(source, tag)) return false;
   AVCodecID id = codecIdFor(tag, source.fields.bitsPerSample);
-  if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id)) return false;
+  if (id == AV_CODEC_ID_NONE || framedStream(id) || !avcodec_find_decoder(id)) return false;
   pcm = makePcmFormat(source.fields.channels, source.fields.sampleRate, 16);
   return true;
 }
