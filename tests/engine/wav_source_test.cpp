@@ -1,0 +1,328 @@
+// WAV files through a real Player on the offline device: PCM and compressed
+// decode loops, lengths, seeking, the preamplifier, short files and refusals.
+
+#include "engine/wav_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio_device.h"
+#include "platform/message_sink.h"
+#include "support/fixtures.h"
+#include "support/offline_run.h"
+#include "support/temp_folder.h"
+#include "util/utf.h"
+
+namespace qv::engine {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using test::fixturePath;
+
+SourceFactory wavOnly() {
+  return [](Player& player) {
+    std::vector<std::unique_ptr<Source>> sources;
+    sources.push_back(std::make_unique<WavSource>(player));
+    return sources;
+  };
+}
+
+test::OfflineRun play(const std::string& path, test::OfflineRunOptions options = {}) {
+  return test::runOffline(path, wavOnly(), options);
+}
+
+test::OfflineRun playFrom(const std::string& path, int32_t seekMs) {
+  test::OfflineRunOptions options;
+  options.seekMs = seekMs;
+  return play(path, options);
+}
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes reference(const std::string& name) {
+  return readFile(fixturePath(name));
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+void put16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(Bytes& b, uint32_t v) {
+  put16(b, static_cast<uint16_t>(v));
+  put16(b, static_cast<uint16_t>(v >> 16));
+}
+
+// A 44-byte RIFF WAVE header in front of data.
+Bytes wavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align,
+              const Bytes& data) {
+  Bytes b{'R', 'I', 'F', 'F'};
+  put32(b, static_cast<uint32_t>(36 + data.size()));
+  for (char c : std::string("WAVEfmt ")) b.push_back(static_cast<uint8_t>(c));
+  put32(b, 16);
+  put16(b, tag);
+  put16(b, channels);
+  put32(b, rate);
+  put32(b, rate * align);
+  put16(b, align);
+  put16(b, bits);
+  for (char c : std::string("data")) b.push_back(static_cast<uint8_t>(c));
+  put32(b, static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+Bytes scaled(Bytes pcm, uint32_t bits, int32_t gain) {
+  scalePcm(pcm.data(), static_cast<uint32_t>(pcm.size()), bits, gain);
+  return pcm;
+}
+
+int maxDifference(const Bytes& a, const Bytes& b) {
+  auto x = test::samples16(a), y = test::samples16(b);
+  int worst = 0;
+  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+    worst = std::max(worst, std::abs(int{x[i]} - int{y[i]}));
+  return worst;
+}
+
+TEST(WavSource, PcmFilesPlayTheirOwnSamples) {
+  struct Case {
+    std::string file, raw;
+    int32_t channels, rate;
+    size_t rawBytes;  // 0: all of the reference
+  };
+  const Case cases[] = {
+      {"wav_pcm8_mono_11k.wav", "wav_pcm8_mono_11k.raw", 1, 11025, 0},
+      {"wav_pcm16_mono_22k.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
+      {"wav_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 0},
+      {"wav_pcm16_stereo_44k.wav", "wav_pcm16_stereo_44k.raw", 2, 44100, 0},
+      {"wav_pcm16_list_chunk.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
+      {"wav_pcm16_cut.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 3000},  // claims 16000 bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Bytes expected = reference(c.raw);
+    if (c.rawBytes) expected.resize(c.rawBytes);
+    auto run = play(fixturePath(c.file));
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.kind, SourceKind::Wav);
+    EXPECT_EQ(run.info.channels, c.channels);
+    EXPECT_EQ(run.info.sampleRate, c.rate);
+    uint32_t frameBytes = c.file.find("pcm8") != std::string::npos ? 1 : 2 * c.channels;
+    EXPECT_EQ(run.totalSamples, expected.size() / frameBytes);
+    EXPECT_EQ(run.pcm, expected);
+  }
+}
+
+TEST(WavSource, CompressedFilesMatchTheirReferences) {
+  struct Case {
+    std::string name;
+    int32_t channels, rate;
+    uint32_t totalSamples;  // from the "fact" chunk
+  };
+  const Case cases[] = {
+      {"wav_ima_adpcm_8k", 1, 8000, 4000},
+      {"wav_ima_adpcm_stereo_22k", 2, 22050, 6615},
+      {"wav_ms_adpcm_8k", 1, 8000, 4000},
+      {"wav_ms_adpcm_stereo_22k", 2, 22050, 6615},
+      {"wav_ima_adpcm_big_blocks_8k", 1, 8000, 12267},
+      {"wav_alaw_8k", 1, 8000, 4000},
+      {"wav_ulaw_8k", 1, 8000, 4000},
+      {"wav_gsm_8k", 1, 8000, 4000},
+      {"wav_float32_8k", 1, 8000, 4000},
+      {"wav_extensible_s24_11k", 2, 11025, 2205},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = reference(c.name + ".raw");
+    auto run = play(fixturePath(c.name + ".wav"));
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.info.channels, c.channels);
+    EXPECT_EQ(run.info.sampleRate, c.rate);
+    EXPECT_EQ(run.totalSamples, c.totalSamples);
+    ASSERT_EQ(run.pcm.size(), expected.size());
+    EXPECT_LE(maxDifference(run.pcm, expected), 1);
+  }
+}
+
+TEST(WavSource, CompressedLengthWithoutFactIsWholeSeconds) {
+  test::TempFolder folder;
+  std::string path = folder.path() + "alaw.wav";
+  writeFile(path, wavFile(6, 1, 8000, 8, 1, Bytes(23200, 0xD5)));  // 2.9 s of A-law
+  auto run = play(path);
+  ASSERT_TRUE(run.opened);
+  EXPECT_EQ(run.totalSamples, 16000u);
+  EXPECT_EQ(run.pcm.size(), 2 * 23200u);  // every byte still plays
+}
+
+// 10 s of 16-bit stereo at 44100 Hz whose every sample frame differs.
+Bytes tenSecondsStereo() {
+  Bytes data;
+  data.reserve(1764000);
+  for (uint32_t frame = 0; frame < 441000; ++frame) {
+    put16(data, static_cast<uint16_t>(frame * 7));
+    put16(data, static_cast<uint16_t>(frame >> 3));
+  }
+  return data;
+}
+
+TEST(WavSource, SeekLandsOnTheTargetSampleFrame) {
+  test::TempFolder folder;
+  std::string path = folder.path() + "ten.wav";
+  Bytes data = tenSecondsStereo();
+  writeFile(path, wavFile(1, 2, 44100, 16, 4, data));
+
+  auto player = Player::create({platform::makeOfflineAudioBackend({}), wavOnly()});
+  ASSERT_TRUE(player->open(util::fromUtf8(path)));
+  EXPECT_EQ(player->totalSamples(), 441000u);
+  EXPECT_EQ(player->duration(), 10000);
+  ASSERT_TRUE(player->seek(2500));
+  EXPECT_EQ(player->position(), 2500);  // sample 110250
+  player.reset();
+
+  auto run = playFrom(path, 2500);
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(run.pcm, Bytes(data.begin() + 441000, data.end()));
+}
+
+TEST(WavSource, CompressedSeekLandsOnABlockBoundary) {
+  struct Case {
+    std::string name;
+    size_t blockPcmBytes;
+    size_t blocksSkipped;  // average bytes per second x 0.25 s, lowered to a block
+  };
+  const Case cases[] = {
+      {"wav_ima_adpcm_8k", 1010, 3},  // 4055 B/s: 1013 bytes -> 768
+      {"wav_ms_adpcm_8k", 1000, 4},   // 4096 B/s: 1024 bytes -> 1024
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = reference(c.name + ".raw");
+    auto run = playFrom(fixturePath(c.name + ".wav"), 250);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.pcm, Bytes(expected.begin() +
+                                 static_cast<std::ptrdiff_t>(c.blockPcmBytes * c.blocksSkipped),
+                             expected.end()));
+  }
+}
+
+TEST(WavSource, PreampScalesEveryLoop) {
+  test::OfflineRunOptions options;
+  options.equalizer = EqualizerSettings{};
+  options.equalizer->enabled = 1;
+  options.equalizer->preamp = 62;  // gain 25/256
+  for (const char* name : {"wav_pcm16_stereo_8k", "wav_pcm8_mono_11k", "wav_ima_adpcm_8k"}) {
+    SCOPED_TRACE(name);
+    uint32_t bits = std::string(name).find("pcm8") != std::string::npos ? 8 : 16;
+    auto run = play(fixturePath(std::string(name) + ".wav"), options);
+    EXPECT_EQ(run.pcm, scaled(reference(std::string(name) + ".raw"), bits, 25));
+  }
+}
+
+// Plays through one Player and keeps what reached the device, run by run.
+class WavPlayer {
+ public:
+  WavPlayer() {
+    platform::OfflineAudioOptions audio;
+    audio.sink = [this](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
+      std::lock_guard lock(mutex_);
+      pcm_.insert(pcm_.end(), data, data + size);
+    };
+    player = Player::create({platform::makeOfflineAudioBackend(audio), wavOnly()});
+    player->setNotifyWindow(&messages_);
+  }
+  // Plays to the end; the PCM of this run, or nothing when the run failed.
+  std::optional<Bytes> playToEnd() {
+    messages_.take();
+    if (!player->play()) return std::nullopt;
+    auto stopped = [](const platform::PostedMessage& m) {
+      return m.message == MsgStateChanged && m.first == 0;
+    };
+    if (!messages_.waitFor(stopped, 10000)) return std::nullopt;
+    for (const auto& m : messages_.take())
+      if (stopped(m) && m.second != 0) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return std::exchange(pcm_, {});
+  }
+
+  std::unique_ptr<Player> player;
+
+ private:
+  platform::MessageQueue messages_;
+  std::mutex mutex_;  // guards pcm_, filled on the device's thread
+  Bytes pcm_;
+};
+
+// A file that loses its end while open (a read of 0 bytes before the data
+// ends) plays what it still has and ends normally. The read comes in a block
+// the run has filled before: none of its old content is played.
+TEST(WavSource, FileShorterThanItsHeaderEndsNormally) {
+  test::TempFolder folder;
+  Bytes data;
+  for (uint32_t frame = 0; frame < 24000; ++frame) put32(data, frame * 2654435761u);
+  std::string full = folder.path() + "full.wav";
+  std::string shrinking = folder.path() + "shrinking.wav";
+  writeFile(full, wavFile(1, 2, 8000, 16, 4, data));  // 3 s, 24 blocks of 4096 bytes
+  writeFile(shrinking, wavFile(1, 2, 8000, 16, 4, data));
+
+  WavPlayer wav;
+  ASSERT_TRUE(wav.player->open(util::fromUtf8(full)));
+  EXPECT_EQ(wav.playToEnd(), data);
+  EXPECT_EQ(wav.playToEnd(), data);  // rewound at the end of the run
+
+  ASSERT_TRUE(wav.player->open(util::fromUtf8(shrinking)));
+  std::filesystem::resize_file(shrinking, 44 + 50000);
+  EXPECT_EQ(wav.playToEnd(), Bytes(data.begin(), data.begin() + 50000));
+}
+
+TEST(WavSource, RefusedFilesAreNotOpened) {
+  test::TempFolder folder;
+  Bytes pcm(64, 0);
+  Bytes noFmt{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  Bytes shortFmt = wavFile(1, 2, 8000, 16, 4, pcm);
+  shortFmt[16] = 14;  // the format chunk's size
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"not RIFF", Bytes(100, 'x')},
+      {"no fmt chunk", noFmt},
+      {"short fmt chunk", shortFmt},
+      {"block align above 4096", wavFile(2, 1, 8000, 4, 4100, pcm)},
+      {"PCM of 24 bits", wavFile(1, 2, 8000, 24, 6, pcm)},
+      {"unknown tag", wavFile(0x7777, 1, 8000, 8, 1, pcm)},
+  };
+  platform::MessageQueue messages;
+  auto player = Player::create({platform::makeOfflineAudioBackend({}), wavOnly()});
+  for (const auto& c : cases) {
+    std::string path = folder.path() + c.name + ".wav";
+    writeFile(path, c.bytes);
+    EXPECT_FALSE(player->open(util::fromUtf8(path))) << c.name;
+    EXPECT_EQ(player->kind(), SourceKind::None) << c.name;
+  }
+  // MPEG audio in a WAVE file is the MP3 source's; the codec layer has no blocks for it.
+  EXPECT_FALSE(player->open(util::fromUtf8(fixturePath("mp3_in_riff_wave.wav"))));
+}
+
+}  // namespace
+}  // namespace qv::engine
