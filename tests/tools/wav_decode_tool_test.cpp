@@ -1,0 +1,150 @@
+// WAV files through the decode tool: the file's own samples in the device
+// format, --seek to a sample frame, a compressed file, and --eq's preamplifier.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/preamp.h"
+#include "support/fixtures.h"
+#include "support/offline_run.h"
+#include "support/temp_folder.h"
+#include "util/little_endian.h"
+
+namespace qv::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeId(util::ByteWriter& out, const char* id) {
+  out.writeBytes({reinterpret_cast<const uint8_t*>(id), 4});
+}
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;
+  uint16_t channels = 0, bits = 0;
+  uint32_t rate = 0;
+  Bytes data;  // the data chunk of the WAV file written
+};
+
+// Runs quorvane-decode on input with extra arguments, writing a WAV file.
+ToolRun decode(const std::string& input, const std::string& arguments = "") {
+  TempFolder folder;
+  const std::string wav = folder.path() + "out.wav";
+  std::string command = std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " +
+                        arguments + " " + input + " " + wav + " 2>/dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Bytes bytes = readFile(wav);
+  if (bytes.size() < 44) return run;
+  run.channels = util::loadU16(&bytes[22]);
+  run.rate = util::loadU32(&bytes[24]);
+  run.bits = util::loadU16(&bytes[34]);
+  uint32_t size = std::min<uint32_t>(util::loadU32(&bytes[40]), bytes.size() - 44);
+  run.data.assign(bytes.begin() + 44, bytes.begin() + 44 + size);
+  return run;
+}
+
+TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
+  struct Case {
+    const char* name;
+    uint16_t channels, bits;
+    uint32_t rate;
+  };
+  const Case cases[] = {
+      {"wav_pcm8_mono_11k", 1, 8, 11025},
+      {"wav_pcm16_mono_22k", 1, 16, 22050},
+      {"wav_pcm16_stereo_8k", 2, 16, 8000},
+      {"wav_pcm16_stereo_44k", 2, 16, 44100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    auto run = decode(fixturePath(name + ".wav"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("kind=3 ", 0), 0u) << run.output;
+    EXPECT_EQ(run.channels, c.channels);
+    EXPECT_EQ(run.bits, c.bits);
+    EXPECT_EQ(run.rate, c.rate);
+    EXPECT_EQ(run.data, readFile(fixturePath(name + ".raw")));
+  }
+}
+
+TEST(WavDecodeTool, SeekStartsAtTheTargetFrame) {
+  TempFolder folder;
+  // 10 s of 16-bit stereo at 44100 Hz, every frame different.
+  Bytes data;
+  for (uint32_t frame = 0; frame < 441000; ++frame) {
+    for (uint16_t v : {static_cast<uint16_t>(frame * 5), static_cast<uint16_t>(frame >> 2)}) {
+      data.push_back(static_cast<uint8_t>(v));
+      data.push_back(static_cast<uint8_t>(v >> 8));
+    }
+  }
+  util::ByteWriter file;
+  writeId(file, "RIFF");
+  file.writeU32(36 + static_cast<uint32_t>(data.size()));
+  writeId(file, "WAVE");
+  writeId(file, "fmt ");
+  file.writeU32(16);
+  file.writeU16(1);
+  file.writeU16(2);
+  file.writeU32(44100);
+  file.writeU32(176400);
+  file.writeU16(4);
+  file.writeU16(16);
+  writeId(file, "data");
+  file.writeU32(static_cast<uint32_t>(data.size()));
+  file.writeBytes(data);
+  const std::string path = folder.path() + "ten.wav";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.bytes().data()),
+             static_cast<std::streamsize>(file.bytes().size()));
+
+  auto run = decode(path, "--seek 2500");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find("totalSamples=441000 durationMs=10000"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.data, Bytes(data.begin() + 441000, data.end()));
+}
+
+TEST(WavDecodeTool, CompressedFilesConvert) {
+  for (const char* name : {"wav_ms_adpcm_stereo_22k", "wav_gsm_8k"}) {
+    SCOPED_TRACE(name);
+    std::string base = name;
+    auto run = decode(fixturePath(base + ".wav"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.bits, 16);
+    EXPECT_EQ(run.data, readFile(fixturePath(base + ".raw")));
+  }
+}
+
+TEST(WavDecodeTool, EqualizerPreampScalesWavOutput) {
+  for (const char* name : {"wav_pcm16_stereo_8k", "wav_pcm8_mono_11k", "wav_ima_adpcm_8k"}) {
+    SCOPED_TRACE(name);
+    std::string base = name;
+    auto run = decode(fixturePath(base + ".wav"), "--eq 1,62,0,0,0,0,0,0,0,0,0,0");
+    Bytes expected = readFile(fixturePath(base + ".raw"));
+    engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), run.bits, 25);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.data, expected);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
