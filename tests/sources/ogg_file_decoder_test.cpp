@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -27,6 +28,11 @@ std::vector<int16_t> toSamples(const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return out;
+}
+
+size_t openDescriptors() {
+  auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<size_t>(std::distance(begin(entries), end(entries)));
 }
 
 // Reads to the end through a buffer of `room` bytes; nullopt-like empty on an error.
@@ -69,8 +75,8 @@ TEST(OggFileDecoder, OpensVorbisAndReportsItsFormatAndLength) {
   }
 }
 
-// Every refusal closes the stream exactly once (the asan build sees leaks and
-// double closes) and leaves the decoder closed.
+// Every refusal closes the stream exactly once (the asan build sees a second
+// close; the descriptor count a missing one) and leaves the decoder closed.
 TEST(OggFileDecoder, RefusesWhatIsNotOggVorbis) {
   qv::test::TempFolder folder;
   auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -94,17 +100,21 @@ TEST(OggFileDecoder, RefusesWhatIsNotOggVorbis) {
       write("cut_in_setup.ogg", firstPagesOnly),
       folder.path16(),  // a folder
   };
+  const size_t descriptors = openDescriptors();
   for (const auto& path : paths) {
     SCOPED_TRACE(util::toUtf8(path));
     OggFileDecoder decoder;
     EXPECT_FALSE(decoder.open(path));
     EXPECT_FALSE(decoder.isOpen());
   }
+  EXPECT_EQ(openDescriptors(), descriptors);
   // A failed open closes what was open before.
   OggFileDecoder decoder;
   ASSERT_TRUE(decoder.open(fixture16("ogg_mono_8k.ogg")));
+  EXPECT_EQ(openDescriptors(), descriptors + 1);
   EXPECT_FALSE(decoder.open(fixture16("ogg_flac_8k.oga")));
   EXPECT_FALSE(decoder.isOpen());
+  EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 TEST(OggFileDecoder, AClosedDecoderAnswersAsAMissingHandle) {
