@@ -44,7 +44,7 @@ std::vector<int16_t> wavSamples(const std::string& path) {
 
 double rmsDb(const std::vector<int16_t>& samples) {
   double sum = 0;
-  for (int16_t s : samples) sum += double{s} * s;
+  for (int16_t s : samples) sum += static_cast<double>(s) * s;
   return 10 * std::log10(sum / static_cast<double>(samples.size()) + 1e-30);
 }
 
