@@ -196,8 +196,8 @@ int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
   info->sampleRate = static_cast<int32_t>(track.sampleRate);
   info->bitsPerSample = static_cast<int32_t>(track.outBits);
   info->durationMs = static_cast<int32_t>(durationMs);
-  info->bitrate = durationMs ? static_cast<int32_t>(fileSize * 8 / static_cast<int64_t>(durationMs))
-                             : 0;  // bits per ms = kbit/s
+  int64_t kbits = durationMs ? fileSize * 8 / static_cast<int64_t>(durationMs) : 0;  // bits/ms
+  info->bitrate = static_cast<int32_t>(kbits > INT32_MAX ? INT32_MAX : kbits);
   return 1;
 }
 
@@ -227,9 +227,11 @@ int32_t decode(OutputBlockHeader* block) {
   for (;;) {
     size_t available = track.pending.size() - track.pendingRead;
     size_t n = available < room - filled ? available : room - filled;
-    std::memcpy(block->data + filled, track.pending.data() + track.pendingRead, n);
-    track.pendingRead += n;
-    filled += static_cast<uint32_t>(n);
+    if (n) {
+      std::memcpy(block->data + filled, track.pending.data() + track.pendingRead, n);
+      track.pendingRead += n;
+      filled += static_cast<uint32_t>(n);
+    }
     if (filled == room) break;
     if (FLAC__stream_decoder_get_state(track.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM) {
       block->filled = filled;
