@@ -156,6 +156,7 @@ class HeldPcm {
   // Moves up to space bytes to destination; returns how many.
   uint32_t deliver(uint8_t* destination, uint32_t space) {
     uint32_t n = std::min(space, size());
+    if (n == 0) return 0;
     std::memcpy(destination, bytes_.data() + start_, n);
     start_ += n;
     if (start_ == bytes_.size()) clear();
@@ -173,8 +174,9 @@ struct Output {
   HeldPcm& held;
   void put(const uint8_t* data, size_t n) {
     uint32_t room = header.destinationLength - header.destinationUsed;
+    if (n == 0) return;
     auto direct = static_cast<uint32_t>(std::min<size_t>(room, n));
-    std::memcpy(header.destination + header.destinationUsed, data, direct);
+    if (direct > 0) std::memcpy(header.destination + header.destinationUsed, data, direct);
     header.destinationUsed += direct;
     held.append(data + direct, n - direct);
   }
