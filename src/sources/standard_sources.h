@@ -8,7 +8,7 @@
 namespace qv::sources {
 
 struct StandardSourceOptions {
-  std::u16string pluginFolder;  // searched for decoder plug-ins; ends in '/'
+  std::u16string pluginFolder;  // searched for decoder plug-ins; ends in '/'; empty: none
 };
 
 engine::SourceFactory makeStandardSources(StandardSourceOptions options);
