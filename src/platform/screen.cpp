@@ -47,6 +47,12 @@ struct Screen::Sdl {
 std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& error) {
   if (options.headless && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (options.headless || (named && isHeadlessDriver(named))) {
+    // Nothing is shown: plain memory, no GL driver and its threads behind the window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
   // The screen saver runs unless the player resets the idle timer.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");

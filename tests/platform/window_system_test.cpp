@@ -34,6 +34,9 @@ class WindowSystemTest : public ::testing::Test {
                        }}));
   }
 
+  // Hooks set by a test refer to its locals; the windows closed afterwards must not call them.
+  void TearDown() override { onMessage_ = nullptr; }
+
   intptr_t procedure(Window w, uint32_t m, uintptr_t f, intptr_t s) {
     seen_.push_back({w, m, f, s});
     if (onMessage_) {

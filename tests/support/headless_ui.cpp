@@ -5,9 +5,11 @@
 namespace qv::test {
 
 HeadlessUi::HeadlessUi(int zoom) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // QV_TEST_VIDEODRIVER=x11 runs the same tests on a real display (under xvfb-run).
+  const char* driver = std::getenv("QV_TEST_VIDEODRIVER");
+  setenv("SDL_VIDEODRIVER", driver ? driver : "offscreen", 1);
   platform::UiOptions options;
-  options.headless = true;
+  options.headless = !driver;
   options.zoom = zoom;
   options.clock = &clock_;
   ui_ = platform::UserInterface::open(options);

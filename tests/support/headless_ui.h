@@ -1,6 +1,6 @@
 #pragma once
-// A headless user interface for tests: SDL's offscreen driver, a 240 x 320
-// screen at zoom 2 and a manual clock.
+// A headless user interface for tests: SDL's offscreen driver (or the one
+// QV_TEST_VIDEODRIVER names), a 240 x 320 screen at zoom 2 and a manual clock.
 
 #include <memory>
 
