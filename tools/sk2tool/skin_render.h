@@ -1,0 +1,26 @@
+#pragma once
+// Pictures of a skin for looking at it: the player face with every element in
+// one look, and the list window and menu panel in the skin's colours and icons.
+
+#include "platform/surface.h"
+#include "skin/skin_model.h"
+
+namespace qv::sk2tool {
+
+struct FaceRenderOptions {
+  skin::Look look = skin::Look::Normal;  // of every button and wheel button
+  bool ringHeld = false;                 // wheels show their held face
+  double progress = 0.35;
+  double volume = 0.7;
+  double wheelAngle = 0.0;
+};
+
+// The face buffer with the sliders drawn in, then wheels, buttons and text
+// boxes with sample texts, as the player composes a whole face.
+platform::Surface renderFace(const skin::Skin& skin, const FaceRenderOptions& options);
+
+// The list window on a face-sized surface: every icon of the table with its
+// name, one row selected, one checked. With menu, the main menu's panel over it.
+platform::Surface renderList(const skin::Skin& skin, bool menu);
+
+}  // namespace qv::sk2tool
