@@ -3,7 +3,10 @@
 // redraw flags that name groups of elements to repaint. The numbers are the
 // indexes skin files store, so they never change.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qv::face {
 
@@ -50,5 +53,47 @@ inline constexpr uint32_t Clock = 0x080;
 inline constexpr uint32_t PlaylistControls = 0x100;  // Previous, Next and PlayPause controls
 inline constexpr uint32_t ArtBoxes = 0x200;
 }  // namespace redraw
+
+// The tables the skin's elements show. Created empty; the rest of the program
+// fills them, the face reads them when it paints.
+//
+// Thread: user-interface thread only.
+class DisplayTables {
+ public:
+  // Every text empty, every value 0, every flag off.
+  void clear();
+
+  // Reads take the number a skin stores; numbers outside a table read as an
+  // empty text, 0 and off.
+  const std::u16string& text(int32_t slot) const;
+  const std::u16string& text(TextSlot slot) const { return text(static_cast<int32_t>(slot)); }
+  double sliderValue(int32_t index) const;
+  double sliderValue(SliderValue index) const { return sliderValue(static_cast<int32_t>(index)); }
+  bool indicator(int32_t index) const;
+  bool indicator(Indicator which) const { return indicator(static_cast<int32_t>(which)); }
+
+  // Stores only; nothing is drawn.
+  void setText(TextSlot slot, std::u16string_view text);
+  void setSliderValue(SliderValue index, double value);
+  void setIndicator(Indicator which, bool on);
+
+ private:
+  std::array<std::u16string, kTextSlotCount> texts_;
+  std::array<double, kSliderValueCount> values_{};
+  std::array<bool, kIndicatorCount> indicators_{};
+};
+
+// What the next paint of the face repaints.
+struct RedrawState {
+  // redraw:: bits collected since the last paint; none means the whole face.
+  uint32_t flags = 0;
+  // Bit n set: redraw::ChangedIndicator repaints the buttons and wheels bound
+  // to Indicator n. A set rather than one number, so that two indicators
+  // changed between paints are both repainted.
+  uint64_t changedIndicators = 0;
+  // Forces a whole-face paint: set on activation, on background erase and
+  // when the menu closes.
+  bool fullRedrawPending = true;
+};
 
 }  // namespace qv::face
