@@ -107,6 +107,7 @@ class SdlAudioDevice final : public AudioDevice {
     id_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id_ == 0)
       return isBusyError(SDL_GetError()) ? AudioOpenResult::Busy : AudioOpenResult::Failed;
+    bufferFrames_ = obtained.samples;
     SDL_PauseAudioDevice(id_, 0);
     return AudioOpenResult::Ok;
   }
@@ -152,15 +153,20 @@ class SdlAudioDevice final : public AudioDevice {
       queue_.clear();
       frontOffset_ = 0;
       position_ = 0;
+      outputFrames_ = 0;
       // The caller recounts after reset: a return in flight must be over first.
       changed_.wait(lock, [this] { return !returning_; });
     }
     for (AudioBlock* block : dropped) returnBlock(block);
   }
 
+  // Frames pulled are still in SDL's buffer for one more pull; they count as
+  // played once SDL has asked for a buffer's worth behind them, so a run that
+  // ends when everything is played does not cut off the last buffer.
   uint32_t position() const override {
     std::lock_guard lock(mutex_);
-    return position_;
+    uint64_t heard = outputFrames_ > bufferFrames_ ? outputFrames_ - bufferFrames_ : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(position_, heard));
   }
 
   void setVolume(uint32_t level) override {
@@ -181,7 +187,10 @@ class SdlAudioDevice final : public AudioDevice {
     bool finishedAny = false;
     {
       std::lock_guard lock(mutex_);
-      if (!paused_) filled = pullFrames(out, wanted, finishedAny);
+      if (!paused_) {
+        filled = pullFrames(out, wanted, finishedAny);
+        outputFrames_ += wanted;
+      }
     }
     if (finishedAny) changed_.notify_all();
     const uint32_t used = filled * outputFrameBytes_;
@@ -249,6 +258,8 @@ class SdlAudioDevice final : public AudioDevice {
   uint32_t frontOffset_ = 0;          // bytes of the front block already pulled
   std::deque<AudioBlock*> finished_;  // pulled to the end, not yet returned
   uint32_t position_ = 0;             // frames pulled since open or reset
+  uint64_t outputFrames_ = 0;         // frames SDL asked for while running, silence included
+  uint32_t bufferFrames_ = 0;         // SDL's buffer; set by open
   uint32_t volume_ = kFullVolume;     // packed stereo level applied while pulling
   bool paused_ = false;               // pulls play silence and keep the position
   bool stopping_ = false;

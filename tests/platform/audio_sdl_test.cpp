@@ -21,6 +21,13 @@ using namespace std::chrono_literals;
 using test::BlockRecorder;
 using test::TestBlocks;
 
+// Pulled frames count as played one SDL buffer later; wait for them.
+uint32_t settledPosition(const AudioDevice& device, uint32_t expected) {
+  for (int i = 0; i < 2000 && device.position() != expected; ++i)
+    std::this_thread::sleep_for(1ms);
+  return device.position();
+}
+
 const PcmFormat kMono16 = makePcmFormat(1, 8000, 16);
 constexpr uint32_t kBlockBytes = 800;  // 400 frames, 50 ms
 
@@ -81,7 +88,7 @@ TEST_F(SdlAudio, PlaysBlocksToTheEndInOrder) {
   ASSERT_TRUE(recorder.waitFor(3));
   EXPECT_EQ(recorder.blocks(), blocks.all());
   for (auto thread : recorder.threads()) EXPECT_NE(thread, std::this_thread::get_id());
-  EXPECT_EQ(device->position(), 3 * kBlockBytes / 2);
+  EXPECT_EQ(settledPosition(*device, 3 * kBlockBytes / 2), 3 * kBlockBytes / 2);
   for (size_t i = 0; i < blocks.size(); ++i) device->unprepare(blocks[i]);
 }
 
@@ -103,7 +110,7 @@ TEST_F(SdlAudio, PausedStreamHoldsAndResetReturnsEveryBlock) {
   device->restart();
   device->write(blocks[0]);
   ASSERT_TRUE(recorder.waitFor(4));
-  EXPECT_EQ(device->position(), kBlockBytes / 2);
+  EXPECT_EQ(settledPosition(*device, kBlockBytes / 2), kBlockBytes / 2);
 }
 
 TEST_F(SdlAudio, ResetWhilePlayingReturnsEachBlockOnce) {
@@ -164,7 +171,7 @@ TEST_F(SdlAudio, EveryPlayableWidthPlays) {
     ASSERT_EQ(backend->open(format, played.callback(), device), AudioOpenResult::Ok);
     device->write(blocks[0]);
     ASSERT_TRUE(played.waitFor(1));
-    EXPECT_EQ(device->position(), 400u);
+    EXPECT_EQ(settledPosition(*device, 400u), 400u);
   }
 }
 
