@@ -7,17 +7,18 @@
 
 namespace qv::skin {
 
+// The colours and metrics of the default skins at 240 x 320.
 const std::array<uint32_t, kListColourCount> kDefaultListColours = {
-    0x001E1A17,  // background
-    0x00EDEAE8,  // text
-    0x00292420,  // title bar
+    0x001D1815,  // background
+    0x00EFE9E6,  // text
+    0x002A231F,  // title bar
     0x00FFFFFF,  // title text
-    0x00D89A2F,  // selected row, menu frame
+    0x00DE6F2F,  // selected row, menu frame
     0x00FFFFFF,  // selected text
-    0x003D3731,  // separators
+    0x00382F2A,  // separators
     0x00000000,  // unused
-    0x00231F1B,  // icon column
-    0x00D89A2F,  // check mark
+    0x00231D1A,  // icon column
+    0x006A9E2E,  // check mark
 };
 
 const std::array<int32_t, kListMetricCount> kDefaultListMetrics = {
@@ -28,7 +29,7 @@ const std::array<int32_t, kListMetricCount> kDefaultListMetrics = {
     14,          // row font
     0,           // row font not bold
     0,           // unused
-    0x00D89A2F,  // scroll mark colour
+    0x00FF8D4C,  // scroll mark colour
 };
 
 namespace {

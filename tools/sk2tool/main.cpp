@@ -5,7 +5,7 @@
 //   sk2tool unpack IN.sk2 DIR
 //   sk2tool info IN.sk2
 //   sk2tool render [--look normal|pressed|active|activePressed] [--held] IN.sk2 OUT.png
-//   sk2tool render-list [--menu] IN.sk2 OUT.png
+//   sk2tool render-list [--menu] [--from ROW] IN.sk2 OUT.png
 //
 // Exit codes: 0 done, 1 a file was refused or could not be made, 2 usage.
 
@@ -39,7 +39,7 @@ int usage() {
                "  sk2tool info IN.sk2\n"
                "  sk2tool render [--look normal|pressed|active|activePressed] [--held] IN.sk2 "
                "OUT.png\n"
-               "  sk2tool render-list [--menu] IN.sk2 OUT.png\n";
+               "  sk2tool render-list [--menu] [--from ROW] IN.sk2 OUT.png\n";
   return kUsage;
 }
 
@@ -128,6 +128,7 @@ int info(const std::vector<std::string>& args) {
 int render(const std::vector<std::string>& args, bool list) {
   FaceRenderOptions options;
   bool menu = false;
+  int firstRow = 0;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     if (!list && args[i] == "--look" && i + 1 < args.size()) {
@@ -147,6 +148,8 @@ int render(const std::vector<std::string>& args, bool list) {
       options.wheelAngle = 0.13;
     } else if (list && args[i] == "--menu") {
       menu = true;
+    } else if (list && args[i] == "--from" && i + 1 < args.size()) {
+      firstRow = std::atoi(args[++i].c_str());
     } else if (!args[i].empty() && args[i][0] == '-') {
       return usage();
     } else {
@@ -156,7 +159,8 @@ int render(const std::vector<std::string>& args, bool list) {
   if (files.size() != 2) return usage();
   skin::Skin skin;
   if (!loadAsPlayer(files[0], skin)) return 1;
-  const platform::Surface picture = list ? renderList(skin, menu) : renderFace(skin, options);
+  const platform::Surface picture =
+      list ? renderList(skin, menu, firstRow) : renderFace(skin, options);
   if (!platform::savePng(picture, files[1])) return failure("cannot write " + files[1]);
   return 0;
 }

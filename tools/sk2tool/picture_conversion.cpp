@@ -11,7 +11,17 @@ bool fits(const CropRect& r, const RgbaImage& image) {
          r.y + r.height <= image.height;
 }
 
-uint16_t toPixel(const uint8_t* rgba, std::optional<uint32_t> matte) {
+// 4 x 4 Bayer thresholds in sixteenths.
+constexpr unsigned kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// v (0..255) to 5 bits with the rounding threshold at t/16 (+1/32) instead of one half.
+uint16_t ditheredFiveBits(unsigned v, unsigned t) {
+  const unsigned q = (v * 31 * 32 + (2 * t + 1) * 255) / (255 * 32);
+  return static_cast<uint16_t>(q > 31 ? 31 : q);
+}
+
+uint16_t toPixel(const uint8_t* rgba, std::optional<uint32_t> matte,
+                 std::optional<unsigned> dither) {
   unsigned r = rgba[0], g = rgba[1], b = rgba[2];
   const unsigned a = rgba[3];
   if (matte && a < 255) {
@@ -21,8 +31,10 @@ uint16_t toPixel(const uint8_t* rgba, std::optional<uint32_t> matte) {
     b = (b * a + mb * (255 - a) + 127) / 255;
   }
   const bool magenta = r == 255 && g == 0 && b == 255;
-  uint16_t pixel =
-      static_cast<uint16_t>((toFiveBits(r) << 10) | (toFiveBits(g) << 5) | toFiveBits(b));
+  const auto five = [&](unsigned v) {
+    return dither ? ditheredFiveBits(v, *dither) : toFiveBits(v);
+  };
+  uint16_t pixel = static_cast<uint16_t>((five(r) << 10) | (five(g) << 5) | five(b));
   if (pixel == skin::kMagenta555 && !magenta) pixel |= 1 << 5;
   return pixel;
 }
@@ -42,8 +54,10 @@ bool toSkinPixels(const PictureSource& source, int& width, int& height,
       const uint8_t* rgba = image.at(area.x + x, area.y + y);
       const unsigned coverage = source.mask ? source.mask->at(area.x + x, area.y + y)[3] : rgba[3];
       const unsigned threshold = (source.mask || !source.matte) ? 128 : 1;
+      std::optional<unsigned> dither;
+      if (source.dither) dither = kBayer[(area.y + y) & 3][(area.x + x) & 3];
       pixels[static_cast<size_t>(y) * width + x] =
-          coverage < threshold ? skin::kMagenta555 : toPixel(rgba, source.matte);
+          coverage < threshold ? skin::kMagenta555 : toPixel(rgba, source.matte, dither);
     }
   }
   return true;

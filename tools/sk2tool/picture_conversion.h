@@ -24,6 +24,9 @@ struct PictureSource {
   // Colour (0xRRGGBB) under partly transparent pixels; without it their
   // colour is taken as it is.
   std::optional<uint32_t> matte;
+  // Ordered dithering by the pixel's place on image, so that gradients do not
+  // band at 5 bits and pictures cut from the same image agree where they overlap.
+  bool dither = false;
 };
 
 // Top-down 5-5-5 pixels. Exact magenta stays magenta; any other colour that

@@ -61,9 +61,11 @@ void describeSkin(const skin::SkinFile& file, const skin::Skin& skin, std::ostre
       }
     }
     const size_t used = names ? names->pictures.size() : 0;
-    out << "; pictures " << loadedCount(stored.bitmaps) << " of " << stored.bitmaps.size()
-        << " loaded";
-    if (used > 0 && stored.bitmaps.size() < used) out << " (" << used << " read by the player)";
+    if (used > 0 || !stored.bitmaps.empty()) {
+      out << "; pictures " << loadedCount(stored.bitmaps) << " of " << stored.bitmaps.size()
+          << " loaded";
+      if (stored.bitmaps.size() < used) out << " (" << used << " read by the player)";
+    }
     out << "\n";
   }
   out << "list colours " << file.listColours.size() << ":";

@@ -73,6 +73,7 @@ class Builder {
   std::string folder_;
   int scale_;
   std::optional<uint32_t> skinMatte_;
+  bool skinDither_ = false;
   std::map<std::string, std::unique_ptr<RgbaImage>> images_;
   std::string error_;
 };
@@ -142,7 +143,8 @@ bool Builder::picture(const Json& spec, const std::string& where, SkinFileBitmap
 
 bool Builder::pngPicture(const Json& spec, const std::string& where, SkinFileBitmap& out) {
   for (const auto& [key, value] : spec.items())
-    if (key != "file" && key != "crop" && key != "mask" && key != "matte" && key != "flag")
+    if (key != "file" && key != "crop" && key != "mask" && key != "matte" && key != "flag" &&
+        key != "dither")
       return fail(where, "unknown key \"" + key + "\"");
   if (!spec.contains("file") || !spec["file"].is_string())
     return fail(where, "expected \"file\" with a PNG file name");
@@ -169,6 +171,11 @@ bool Builder::pngPicture(const Json& spec, const std::string& where, SkinFileBit
         spec["matte"].is_string() ? colourValue(spec["matte"].get<std::string>()) : std::nullopt;
     if (!colour) return fail(where + ".matte", "expected a colour \"#rrggbb\"");
     matte = colour;
+  }
+  source.dither = skinDither_;
+  if (spec.contains("dither")) {
+    if (!spec["dither"].is_boolean()) return fail(where + ".dither", "expected true or false");
+    source.dither = spec["dither"].get<bool>();
   }
   // The conversion takes 0xRRGGBB.
   if (matte) source.matte = ((*matte & 0xFF) << 16) | (*matte & 0xFF00) | ((*matte >> 16) & 0xFF);
@@ -328,8 +335,9 @@ bool Builder::icons(const Json& spec, const std::string& where, std::vector<Skin
 
 bool Builder::build(const Json& root, skin::SkinFile& file) {
   if (!root.is_object()) return fail("SKIN.json", "expected an object");
-  static const char* const kKeys[] = {"background",  "matte",    "elements", "listColours",
-                                      "listMetrics", "iconSize", "icons",    "trailing"};
+  static const char* const kKeys[] = {"background", "matte",       "dither",
+                                      "elements",   "listColours", "listMetrics",
+                                      "iconSize",   "icons",       "trailing"};
   for (const auto& [key, value] : root.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
@@ -339,6 +347,10 @@ bool Builder::build(const Json& root, skin::SkinFile& file) {
     skinMatte_ =
         root["matte"].is_string() ? colourValue(root["matte"].get<std::string>()) : std::nullopt;
     if (!skinMatte_) return fail("matte", "expected a colour \"#rrggbb\"");
+  }
+  if (root.contains("dither")) {
+    if (!root["dither"].is_boolean()) return fail("dither", "expected true or false");
+    skinDither_ = root["dither"].get<bool>();
   }
   if (!root.contains("background")) return fail("SKIN.json", "missing \"background\"");
   if (!picture(root["background"], "background", file.background)) return false;

@@ -6,7 +6,10 @@
 // and the icons. A picture is a PNG file name, null for an absent picture, or
 // an object:
 //   {"file": "face-active.png", "crop": [x, y, w, h], "mask": "m.png",
-//    "matte": "#rrggbb"}      part of a PNG, transparent where the mask is
+//    "matte": "#rrggbb", "dither": true}
+//                             part of a PNG, transparent where the mask is,
+//                             partly transparent pixels laid on the matte,
+//                             dithered (a top-level "dither" sets the default)
 //   {"data": "p.bin", "width": w, "height": h, "flag": f}
 //                             stored pixel data taken byte for byte
 // Elements of other kinds, or with fewer parameters than their kind uses, are

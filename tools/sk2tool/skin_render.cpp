@@ -1,5 +1,6 @@
 #include "skin_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -189,7 +190,7 @@ Surface renderFace(const skin::Skin& skin, const FaceRenderOptions& options) {
   return face;
 }
 
-Surface renderList(const skin::Skin& skin, bool menu) {
+Surface renderList(const skin::Skin& skin, bool menu, int firstRow) {
   const int w = skin.faceWidth(), h = skin.faceHeight();
   const int t0 = skin.listMetric(skin::metric::TitleHeight);
   const int r = skin.listMetric(skin::metric::RowHeight);
@@ -203,9 +204,9 @@ Surface renderList(const skin::Skin& skin, bool menu) {
                                                                           : platform::kWeightNormal,
                              true)};
   std::vector<Row> rows;
-  for (int32_t i = 0; i < skin::icon::Count; ++i)
+  for (int32_t i = std::max(firstRow, 0); i < skin::icon::Count; ++i)
     rows.push_back({i, util::fromUtf8(std::to_string(i) + " " + iconName(static_cast<size_t>(i))),
-                    i == 1, false, i == 0});
+                    i == 1 || i == firstRow + 1, false, i == 0 || i == firstRow});
   drawRows(list, look, rows, t0, w, r + 6, 2, false);
   list.fill(Rect{0, 0, w, t0}, colourOf(skin.listColour(skin::colour::TitleBackground)));
   platform::drawLine(list, {0, t0}, {w, t0}, {colourOf(skin.listColour(skin::colour::Separator))});

@@ -20,7 +20,8 @@ struct FaceRenderOptions {
 platform::Surface renderFace(const skin::Skin& skin, const FaceRenderOptions& options);
 
 // The list window on a face-sized surface: every icon of the table with its
-// name, one row selected, one checked. With menu, the main menu's panel over it.
-platform::Surface renderList(const skin::Skin& skin, bool menu);
+// name from firstRow on, one row selected, one checked. With menu, the main
+// menu's panel over it.
+platform::Surface renderList(const skin::Skin& skin, bool menu, int firstRow = 0);
 
 }  // namespace qv::sk2tool
