@@ -1,0 +1,134 @@
+// The default skins' faces with realistic texts: saved as PNG pictures under
+// the build folder (face-renders/) to be looked at, and checked for partial
+// paints that agree with a whole one.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "face/face_test_support.h"
+#include "platform/png_writer.h"
+#include "skin/skin_loader.h"
+#include "util/utf.h"
+
+using namespace qv;
+using namespace qv::test;
+using face::Indicator;
+using face::SliderValue;
+using face::TextSlot;
+using platform::Surface;
+namespace redraw = face::redraw;
+
+namespace {
+
+class QuietMessages : public skin::SkinMessages {
+ public:
+  void show(skin::MessageKind, std::u16string_view) override {}
+};
+
+std::string programDir() {
+  const char* dir = std::getenv("QV_PROGRAM_DIR");
+  return dir ? dir : "";
+}
+
+std::string rendersDir() {
+  const char* build = std::getenv("QV_BUILD");
+  const std::string dir = std::string(build ? build : ".") + "/face-renders";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class DefaultFace : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string path = programDir() + "/skins/" + GetParam() + ".sk2";
+    if (!std::filesystem::exists(path))
+      GTEST_SKIP() << "no " << path << " (build qv_default_skins)";
+    QuietMessages messages;
+    ASSERT_TRUE(skin::loadSkin(skin_, messages, util::fromUtf8(path), true));
+    face_.clearTables();
+    face_.updateTitleTexts(u"/Music/The Quiet Coast - Northern Lights Over the Harbour.ogg");
+    face_.updateVolumeDisplay(70);
+    face_.updatePositionDisplay(84000, 262000);
+    face_.display().updateClock(21, 7);
+    face_.setIndicator(Indicator::Playing, true);
+    face_.setIndicator(Indicator::ShuffleOn, true);
+    screen_ = Surface(skin_.faceWidth(), skin_.faceHeight());
+  }
+
+  std::string picture(const std::string& name) const {
+    return rendersDir() + "/" + GetParam() + "-" + name + ".png";
+  }
+
+  skin::Skin skin_;
+  FakeActions actions_;
+  face::Face face_{skin_, actions_};
+  Surface screen_;
+};
+
+int differingPixels(const Surface& a, const Surface& b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  return count;
+}
+
+}  // namespace
+
+TEST_P(DefaultFace, RendersWithTexts) {
+  face_.paint(screen_, true);
+  EXPECT_TRUE(platform::savePng(screen_, picture("playing")));
+  // Something besides the background was drawn: the texts at least.
+  EXPECT_GT(differingPixels(screen_, skin_.background().surface), 200);
+
+  // Pressing the wheel's centre, then holding its ring turned a little.
+  const skin::SkinElement* wheel = nullptr;
+  for (size_t i = 0; i < skin_.elementCount(); ++i)
+    if (skin_.element(i).kind() == skin::ElementKind::Wheel) wheel = &skin_.element(i);
+  ASSERT_NE(wheel, nullptr);
+  const skin::WheelLayout w = wheel->wheel();
+  face_.stylusDown(w.centreX, w.centreY);
+  face_.paint(screen_, false);
+  EXPECT_TRUE(platform::savePng(screen_, picture("centre-pressed")));
+  face_.stylusUp(w.centreX, w.centreY);
+  actions_.storedVolume = 70;
+  face_.stylusDown(w.centreX, w.centreY - w.radius + 3);
+  for (int dx = 1; dx <= 12; ++dx) face_.stylusMove(w.centreX + 2 * dx, w.centreY - w.radius + 4);
+  face_.paint(screen_, false);
+  EXPECT_TRUE(platform::savePng(screen_, picture("ring-held")));
+  face_.stylusUp(w.centreX + 24, w.centreY - w.radius + 4);
+  face_.paint(screen_, false);
+}
+
+// Updates painted by their passes end where a whole paint of the same state
+// ends (no indicator goes off here, so no look is drawn over another).
+TEST_P(DefaultFace, PartialPaintsAgreeWithAWholePaint) {
+  face_.paint(screen_, false);
+  face_.updateVolumeDisplay(35);
+  face_.requestRedraw(redraw::Volume);
+  face_.paint(screen_, false);
+  face_.updatePositionDisplay(185000, 262000);
+  face_.requestRedraw(redraw::Position);
+  face_.updateClock();
+  face_.requestRedraw(redraw::Clock);
+  face_.paint(screen_, false);
+  face_.updateTitleTexts(u"/Music/Harbour Lights.mp3");
+  face_.setIndicator(Indicator::RepeatOn, true);
+  face_.requestIndicatorRedraw(Indicator::RepeatOn, redraw::TitleTexts | redraw::PlaylistControls);
+  face_.paint(screen_, false);
+
+  Surface whole(skin_.faceWidth(), skin_.faceHeight());
+  face_.markFullRedraw();
+  face_.paint(whole, false);
+  EXPECT_EQ(differingPixels(screen_, whole), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, DefaultFace, testing::Values("default-240-320", "default-480-640"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
