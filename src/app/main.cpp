@@ -1,8 +1,54 @@
-#include <cstdio>
+// Quorvane's entry point: one running instance per program folder, the main
+// window, and the message loop until the window is gone.
 
-// The main window arrives with the user-interface issues; until then the
-// program only reports that it is not ready.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/audio_device.h"
+#include "platform/files.h"
+#include "platform/single_instance.h"
+#include "platform/user_interface.h"
+#include "platform/window_system.h"
+#include "sources/standard_sources.h"
+#include "util/utf.h"
+
+namespace {
+
+using namespace qv;
+
+std::unique_ptr<engine::Player> makePlayer(const std::u16string& programFolder) {
+  return engine::Player::create({platform::makeSdlAudioBackend(),
+                                 sources::makeStandardSources({.pluginFolder = programFolder})});
+}
+
+int run() {
+  const std::u16string folder = platform::programFolder();
+  // A second start asks the running one to come to the front and ends.
+  platform::SingleInstance::Claim claim = platform::SingleInstance::Claim::Failed;
+  std::unique_ptr<platform::SingleInstance> instance =
+      platform::SingleInstance::claim(util::toUtf8(folder), claim);
+  if (claim == platform::SingleInstance::Claim::Second) return 0;
+
+  std::unique_ptr<platform::UserInterface> ui = platform::UserInterface::open({});
+  if (!ui) {
+    std::fputs("Quorvane: there is no screen to show the player on.\n", stderr);
+    return 1;
+  }
+  int32_t code = 0;
+  {
+    app::MainWindow mainWindow({folder, [&folder] { return makePlayer(folder); }, {}});
+    if (!mainWindow.create()) return 0;
+    if (instance) instance->forwardTo(mainWindow.window());
+    code = platform::runMessageLoop();
+  }
+  instance.reset();  // stop answering before the windows and the screen go
+  return code;
+}
+
+}  // namespace
+
 int main() {
-  std::puts("Quorvane: the player window is not built yet; nothing to show.");
-  return 0;
+  return run();
 }

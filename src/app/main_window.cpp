@@ -1,0 +1,560 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "app/about_box.h"
+#include "app/main_menu.h"
+#include "app/settings/settings_store.h"
+#include "app/user_messages.h"
+#include "platform/device_services.h"
+#include "platform/files.h"
+#include "platform/soft_key_bar.h"
+#include "platform/window_messages.h"
+
+namespace qv::app {
+
+namespace {
+
+using skin::Command;
+namespace redraw = face::redraw;
+
+constexpr std::u16string_view kSkinsFolder = u"skins/";
+
+engine::PlayerState toPlayerState(uintptr_t value) {
+  switch (static_cast<int32_t>(value)) {
+    case 1:
+      return engine::PlayerState::Playing;
+    case 2:
+      return engine::PlayerState::Paused;
+    case 3:
+      return engine::PlayerState::Starting;
+    default:
+      return engine::PlayerState::Stopped;
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {}
+
+MainWindow::~MainWindow() {
+  if (window_ != platform::kNoWindow && platform::isWindow(window_))
+    platform::destroyWindow(window_);
+}
+
+bool MainWindow::create(platform::ShowCommand show) {
+  // The class lives as long as the user interface; a second main window in
+  // the same session is refused here.
+  const bool registered =
+      platform::registerClass({std::u16string(kMainWindowClass),
+                               [this](platform::Window w, uint32_t m, uintptr_t f, intptr_t s) {
+                                 return procedure(w, m, f, s);
+                               },
+                               platform::kBlack, 101});
+  if (!registered) return false;
+
+  const platform::Window w =
+      platform::createWindow(kMainWindowClass, kMainWindowTitle, 0, /*visible=*/false);
+  if (w == platform::kNoWindow) return false;
+  if (platform::hasSoftKeyBar(w)) {
+    platform::Rect r = platform::windowRect(w);
+    r.bottom -= platform::softKeyBarHeight();
+    platform::moveWindow(w, r);
+  }
+  active_ = true;
+  platform::showWindow(w, show);
+  platform::updateWindow(w);
+  return true;
+}
+
+intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t first,
+                               intptr_t second) {
+  using namespace platform;
+  switch (message) {
+    case MsgCreate:
+      window_ = w;
+      return startUp() ? 0 : -1;
+    case MsgDestroy:
+      destroyed();
+      return 0;
+    case MsgActivate:
+      activated(first != 0);
+      return 0;
+    case MsgEraseBackground:
+      face_.markFullRedraw();
+      return 1;
+    case MsgPaint:
+      paint();
+      return 0;
+    case MsgClose:
+      closeRequested();
+      return defaultProcedure(w, message, first, second);
+    case MsgKeyDown:
+      keyDown(static_cast<uint32_t>(first));
+      return 0;
+    case MsgStylusDown:
+    case MsgStylusMove:
+    case MsgStylusUp:
+      stylus(message, second);
+      return 0;
+    case MsgCommand:
+      softKey(commandId(first));
+      return 0;
+    case MsgTimer:
+      timerFired(static_cast<uint32_t>(first));
+      return 0;
+    case engine::MsgStateChanged:
+      playerStateChanged(toPlayerState(first));
+      return 1;
+    default:
+      return defaultProcedure(w, message, first, second);
+  }
+}
+
+// ---- Start-up and end ----
+
+bool MainWindow::startUp() {
+  menu_ = makeMainMenu();
+  platform::SoftKeyBarSpec bar;
+  bar.keys[0].command = kLeftSoftKeyCommand;
+  bar.keys[0].text = u"Exit";
+  bar.keys[1].command = kRightSoftKeyCommand;
+  bar.keys[1].text = u"Options";
+  platform::createSoftKeyBar(window_, bar);
+  programFolder_ = setup_.programFolder.empty() ? platform::programFolder() : setup_.programFolder;
+
+  player_ = setup_.makePlayer ? setup_.makePlayer() : nullptr;
+  if (!player_) {
+    showMessage(window_, MessageKind::Error, kPlayerFailedText);
+    return false;
+  }
+  playerSink_ = platform::windowSink(window_);
+  player_->setNotifyWindow(playerSink_.get());
+
+  const bool settingsRead = loadSettings({programFolder_, *player_, *this}, settings_);
+  face_.clearTables();
+  const platform::Size screen = platform::screenSize();
+  const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
+                                             screen.width, screen.height, settingsRead};
+  if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
+
+  playlist_ = std::make_unique<PlaylistControl>(*player_, *this, setup_.random);
+  playlist_->load(programFolder_);
+  menuPanel_ = lists::MenuPanel(skin_);
+
+  playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
+  face_.updateVolumeDisplay(settings_.volume);
+  face_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
+  face_.updateClock();
+
+  platform::setTimer(window_, timer::Clock, timer::kClockMs);
+  face_.setText(face::TextSlot::ElapsedText, u"00:00");
+  face_.setText(face::TextSlot::RemainingText, u"00:00");
+  platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
+  return true;
+}
+
+// The close request has saved what needs saving; the Player stops its run
+// and lets its device, source and plug-ins go.
+void MainWindow::destroyed() {
+  playlist_.reset();
+  if (player_) player_->setNotifyWindow(nullptr);
+  player_.reset();
+  playerSink_.reset();
+  platform::destroySoftKeyBar(window_);
+  platform::postQuit(0);
+}
+
+void MainWindow::closeRequested() {
+  if (playlist_) playlist_->save(programFolder_);
+  if (player_) saveSettings({programFolder_, *player_, *this}, settings_);
+}
+
+void MainWindow::activated(bool active) {
+  if (active) face_.markFullRedraw();
+  active_ = active;
+}
+
+void MainWindow::paint() {
+  platform::PaintScope scope(window_);
+  if (!scope.surface()) return;
+  const bool clearType = settings_.clearType != 0;
+  if (menuOpen_)
+    menuPanel_.draw(menu_, clearType, *scope.surface());
+  else
+    face_.paint(*scope.surface(), clearType);
+}
+
+void MainWindow::repaint() {
+  if (active_ && window_ != platform::kNoWindow) platform::invalidate(window_, false);
+}
+
+// ---- Input ----
+
+void MainWindow::keyDown(uint32_t key) {
+  if (menuOpen_) {
+    menuPanel_.key(
+        menu_, [this](platform::Window, lists::ListNotification code) { menuNotification(code); },
+        window_, key);
+    return;
+  }
+  mainKey(key);
+}
+
+void MainWindow::mainKey(uint32_t key) {
+  if (screenBlanked_ && settings_.lockKeysInStandby) return;
+  switch (key) {
+    case platform::KeyLeft:
+      runCommand(static_cast<int32_t>(Command::Previous));
+      break;
+    case platform::KeyRight:
+      runCommand(static_cast<int32_t>(Command::Next));
+      break;
+    case platform::KeyUp:
+      changeVolume(kVolumeStep);
+      break;
+    case platform::KeyDown:
+      changeVolume(-kVolumeStep);
+      break;
+    case platform::KeyAction:
+      if (playlist_ && !playlist_->playlist.empty())
+        runCommand(static_cast<int32_t>(Command::PlayPause));
+      break;
+    default:
+      return;
+  }
+  repaint();
+}
+
+void MainWindow::stylus(uint32_t message, intptr_t point) {
+  const int x = platform::pointX(point);
+  const int y = platform::pointY(point);
+  if (menuOpen_) {
+    const auto callback = [this](platform::Window, lists::ListNotification code) {
+      menuNotification(code);
+    };
+    if (message == platform::MsgStylusDown)
+      menuPanel_.press(menu_, window_, x, y);
+    else if (message == platform::MsgStylusMove)
+      menuPanel_.move(menu_, window_, x, y);
+    else
+      menuPanel_.release(menu_, callback, window_, x, y);
+    return;
+  }
+  if (message == platform::MsgStylusDown)
+    face_.stylusDown(x, y);
+  else if (message == platform::MsgStylusMove)
+    face_.stylusMove(x, y);
+  else
+    face_.stylusUp(x, y);
+}
+
+void MainWindow::softKey(uint32_t command) {
+  if (command != kLeftSoftKeyCommand && command != kRightSoftKeyCommand) return;
+  if (menuOpen_) {
+    closeMenu();
+    return;
+  }
+  if (command == kLeftSoftKeyCommand)
+    leftSoftKey();
+  else
+    openMenu();
+}
+
+void MainWindow::leftSoftKey() {
+  switch (static_cast<SoftKeyAction>(settings_.leftSoftKeyAction)) {
+    case SoftKeyAction::Minimize:
+      platform::showWindow(window_, platform::ShowCommand::Minimize);
+      break;
+    case SoftKeyAction::Blank:
+      blankScreen();
+      break;
+    case SoftKeyAction::Library:
+      runCommand(static_cast<int32_t>(Command::OpenBrowser));
+      break;
+    case SoftKeyAction::Exit:
+    default:
+      platform::sendMessage(window_, platform::MsgClose);
+      break;
+  }
+}
+
+// ---- The menu ----
+
+void MainWindow::openMenu() {
+  face_.cancelTap();
+  menu_.selected = -1;
+  menu_.scroll = 0;
+  menuPanel_.prepareBackdrop();
+  menuOpen_ = true;
+  repaint();
+}
+
+void MainWindow::closeMenu() {
+  menuOpen_ = false;
+  menuPanel_.freeBackdrop();
+  face_.markFullRedraw();
+  repaint();
+}
+
+void MainWindow::menuNotification(lists::ListNotification code) {
+  if (code != lists::ListNotification::MenuEntryChosen || !menuOpen_) return;
+  const int32_t row = menu_.selected;
+  closeMenu();
+  menuRowChosen(row);
+  repaint();
+}
+
+void MainWindow::menuRowChosen(int32_t row) {
+  switch (static_cast<MainMenuRow>(row)) {
+    case MainMenuRow::MediaBrowser:
+      runCommand(static_cast<int32_t>(Command::OpenBrowser));
+      break;
+    case MainMenuRow::Shuffle:
+      runCommand(static_cast<int32_t>(Command::ToggleShuffle));
+      break;
+    case MainMenuRow::Repeat:
+      runCommand(static_cast<int32_t>(Command::ToggleRepeat));
+      break;
+    case MainMenuRow::SleepMode:
+      repaint();
+      runCommand(static_cast<int32_t>(Command::OpenSleepMode));
+      break;
+    case MainMenuRow::Settings:
+      runCommand(static_cast<int32_t>(Command::OpenSettings));
+      break;
+    case MainMenuRow::About:
+      repaint();
+      platform::updateWindow(window_);  // the face shows behind the box
+      showAbout();
+      break;
+    case MainMenuRow::BlankScreen:
+      runCommand(static_cast<int32_t>(Command::BlankScreen));
+      break;
+    case MainMenuRow::Exit:
+      runCommand(static_cast<int32_t>(Command::Exit));
+      break;
+    case MainMenuRow::Equalizer:     // the equalizer window comes with its own issue
+    case MainMenuRow::SkinSelector:  // as does the skin selector
+    default:
+      break;
+  }
+}
+
+// ---- Commands ----
+
+void MainWindow::runCommand(int32_t command) {
+  switch (static_cast<Command>(command)) {
+    case Command::VolumeUp:
+      changeVolume(kVolumeStep);
+      break;
+    case Command::VolumeDown:
+      changeVolume(-kVolumeStep);
+      break;
+    case Command::Previous:
+      if (playlist_) playlist_->stepPrevious(stepsStartAtOnce());
+      break;
+    case Command::Next:
+      if (playlist_) playlist_->stepNext(stepsStartAtOnce());
+      break;
+    case Command::PlayPause:
+      if (playlist_) playlist_->playOrPause();
+      break;
+    case Command::Exit:
+      platform::sendMessage(window_, platform::MsgClose);
+      break;
+    case Command::BlankScreen:
+      blankScreen();
+      break;
+    case Command::ToggleShuffle:
+      toggleShuffle();
+      break;
+    case Command::ToggleRepeat:
+      toggleRepeat();
+      break;
+    case Command::ShowPlaying:
+      if (playlist_) playlist_->showPlaying();
+      break;
+    case Command::OpenSettings:  // the settings dialog, the media browser and
+    case Command::OpenBrowser:   // sleep mode come with their own windows
+    case Command::OpenSleepMode:
+    default:
+      break;
+  }
+}
+
+bool MainWindow::stepsStartAtOnce() const {
+  return settings_.prevNextChangesSong != 0 || screenBlanked_;
+}
+
+void MainWindow::changeVolume(int32_t delta) {
+  settings_.volume = std::clamp(settings_.volume + delta, 0, kMaxVolume);
+  if (player_) player_->setVolume(volumeLevel(settings_.volume));
+  face_.updateVolumeDisplay(settings_.volume);
+  face_.requestRedraw(redraw::Volume);
+}
+
+void MainWindow::blankScreen() {
+  if (!platform::displaySupportsPowerManagement()) return;
+  platform::setDisplayPower(false);
+  screenBlanked_ = true;
+  platform::setTimer(window_, timer::Blanked, timer::kBlankedMs);
+}
+
+void MainWindow::toggleShuffle() {
+  if (!playlist_) return;
+  playlist_->shuffle = !playlist_->shuffle;
+  setMenuCheck(menu_, MainMenuRow::Shuffle, playlist_->shuffle);
+  face_.setIndicator(face::Indicator::ShuffleOn, playlist_->shuffle);
+  face_.requestIndicatorRedraw(face::Indicator::ShuffleOn, 0);
+}
+
+void MainWindow::toggleRepeat() {
+  if (!playlist_) return;
+  playlist_->repeat = !playlist_->repeat;
+  setMenuCheck(menu_, MainMenuRow::Repeat, playlist_->repeat);
+  face_.setIndicator(face::Indicator::RepeatOn, playlist_->repeat);
+  face_.requestIndicatorRedraw(face::Indicator::RepeatOn, 0);
+}
+
+void MainWindow::showAbout() {
+  showAboutBox(window_);
+}
+
+// ---- Timers and the Player ----
+
+void MainWindow::timerFired(uint32_t id) {
+  switch (id) {
+    case timer::Position:
+      showPosition();
+      break;
+    case timer::Blanked:
+      if (platform::displayPowerOn()) {
+        platform::killTimer(window_, timer::Blanked);
+        screenBlanked_ = false;
+      }
+      break;
+    case timer::KeepAwake:
+      platform::resetIdleTimer();
+      break;
+    case timer::Clock:
+      face_.updateClock();
+      face_.requestRedraw(redraw::Clock);
+      break;
+    case timer::AlbumArt:
+      // Tried again at the next tick while the playlist is empty.
+      if (playlist_ && !playlist_->playlist.empty()) {
+        face_.requestRedraw(redraw::ArtBoxes);
+        platform::killTimer(window_, timer::AlbumArt);
+      }
+      break;
+    case timer::Sleep:  // started by sleep mode, which comes with its own issue
+    default:
+      break;
+  }
+}
+
+void MainWindow::showPosition() {
+  if (!player_) return;
+  face_.updatePositionDisplay(player_->position(), player_->duration());
+  face_.requestRedraw(redraw::Position);
+}
+
+void MainWindow::playerStateChanged(engine::PlayerState state) {
+  playerState_ = state;
+  if (state == engine::PlayerState::Playing) {
+    platform::setTimer(window_, timer::Position, timer::kPositionMs);
+    platform::setTimer(window_, timer::KeepAwake, timer::kKeepAwakeMs);
+  } else {
+    platform::killTimer(window_, timer::Position);
+    platform::killTimer(window_, timer::KeepAwake);
+  }
+  if (playlist_) playlist_->playerStateChanged(state);
+}
+
+// ---- What the settings, the playlist and the face ask of the window ----
+
+void MainWindow::setLeftSoftKeyLabel(std::u16string_view label) {
+  platform::setSoftKeyText(window_, 0, label);
+}
+
+void MainWindow::setBrowserFolder(std::u16string_view folder) {
+  browserFolder_ = folder;
+}
+
+void MainWindow::setText(face::TextSlot slot, std::u16string_view text) {
+  face_.setText(slot, text);
+}
+
+void MainWindow::setSliderValue(face::SliderValue index, double value) {
+  face_.setSliderValue(index, value);
+}
+
+void MainWindow::setIndicator(face::Indicator which, bool on) {
+  face_.setIndicator(which, on);
+}
+
+void MainWindow::requestRedraw(uint32_t flags) {
+  face_.requestRedraw(flags);
+}
+
+void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags) {
+  face_.requestIndicatorRedraw(changed, flags);
+}
+
+void MainWindow::refreshPlaylistEditor() {
+  // The playlist editor comes with its own issue; until then there is none to refresh.
+}
+
+void MainWindow::startAlbumArtTimer(uint32_t ms) {
+  platform::setTimer(window_, timer::AlbumArt, ms);
+}
+
+int32_t MainWindow::playerPosition() {
+  return player_ ? player_->position() : 0;
+}
+
+int32_t MainWindow::playerDuration() {
+  return player_ ? player_->duration() : 0;
+}
+
+int32_t MainWindow::entryCount() const {
+  return playlist_ ? playlist_->playlist.count() : 0;
+}
+
+int32_t MainWindow::currentEntry() const {
+  return playlist_ ? playlist_->playlist.current() : 0;
+}
+
+void MainWindow::setPlayerVolume(int32_t percent) {
+  if (player_) player_->setVolume(volumeLevel(percent));
+}
+
+void MainWindow::setVolume(int32_t percent) {
+  settings_.volume = std::clamp(percent, 0, kMaxVolume);
+  setPlayerVolume(settings_.volume);
+}
+
+void MainWindow::seek(int32_t ms) {
+  if (player_) player_->seek(ms);
+}
+
+void MainWindow::stopPositionTimer() {
+  platform::killTimer(window_, timer::Position);
+}
+
+void MainWindow::startPositionTimer() {
+  platform::setTimer(window_, timer::Position, timer::kPositionMs);
+}
+
+void MainWindow::chooseEntry(int32_t index) {
+  if (!playlist_ || !playlist_->playlist.holds(index)) return;
+  playlist_->playlist.setCurrent(index);
+  playlist_->refreshDisplay();
+}
+
+void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {
+  showMessage(window_, kind, text);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,184 @@
+#pragma once
+// The main window: its start-up (Player, settings, skin, playlist, display
+// texts, timers), the soft keys and the menu panel they open, the hardware
+// keys, the commands that buttons, keys and menu rows carry out, the timers,
+// the Player's state changes, and the exit that saves playlist.qpl and then
+// config.dat.
+//
+// Thread: user-interface thread only. The Player reaches the window only by
+// posting MsgStateChanged, which arrives in order with every other message.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/playlist/playlist_control.h"
+#include "app/playlist/playlist_screen.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/settings_ui.h"
+#include "engine/player.h"
+#include "face/face.h"
+#include "face/face_actions.h"
+#include "lists/list_model.h"
+#include "lists/menu_panel.h"
+#include "platform/message_sink.h"
+#include "platform/window_system.h"
+#include "skin/skin_loader.h"
+#include "skin/skin_model.h"
+
+namespace qv::app {
+
+inline constexpr std::u16string_view kMainWindowClass = u"WndMainClass";
+inline constexpr std::u16string_view kMainWindowTitle = u"Quorvane";
+inline constexpr std::u16string_view kPlayerFailedText = u"Could not start the playback engine.";
+
+// Command ids of the main window's soft keys.
+inline constexpr uint32_t kLeftSoftKeyCommand = 1202;
+inline constexpr uint32_t kRightSoftKeyCommand = 1203;
+
+// The main window's timers and their periods in milliseconds.
+namespace timer {
+inline constexpr uint32_t Position = 1;   // while the Player plays
+inline constexpr uint32_t Sleep = 2;      // while sleep mode is on
+inline constexpr uint32_t Blanked = 3;    // while the screen is blanked
+inline constexpr uint32_t KeepAwake = 4;  // while the Player plays: the idle timer
+inline constexpr uint32_t Clock = 5;      // always
+inline constexpr uint32_t AlbumArt = 6;   // one-shot after the current entry changed
+inline constexpr uint32_t kPositionMs = 1000;
+inline constexpr uint32_t kBlankedMs = 1000;
+inline constexpr uint32_t kKeepAwakeMs = 10000;
+inline constexpr uint32_t kClockMs = 30000;
+inline constexpr uint32_t kFirstAlbumArtMs = 2000;
+}  // namespace timer
+
+// Volume keys and commands change the volume by this many percent.
+inline constexpr int32_t kVolumeStep = 5;
+
+using PlayerFactory = std::function<std::unique_ptr<engine::Player>()>;
+
+struct MainWindowSetup {
+  // Where config.dat, playlist.qpl and skins/ live, ending with '/'; empty:
+  // the folder of the running executable.
+  std::u16string programFolder;
+  // Makes the Player; a null result fails the start-up.
+  PlayerFactory makePlayer;
+  // Pseudo-random numbers for shuffle; empty: the system's.
+  RandomSource random;
+};
+
+class MainWindow final : public SettingsUi,
+                         public PlaylistScreen,
+                         public face::FaceActions,
+                         public skin::SkinMessages {
+ public:
+  explicit MainWindow(MainWindowSetup setup);
+  // Destroys the window if it still exists.
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Registers the window class and creates the window, which runs the
+  // start-up, then shows and paints it. False when the start-up failed (its
+  // message has been shown) or the window could not be made.
+  bool create(platform::ShowCommand show = platform::ShowCommand::Show);
+
+  platform::Window window() const { return window_; }
+
+  // Carries out a skin::Command number; numbers outside the table do nothing.
+  void runCommand(int32_t command) override;
+
+  // What the window holds, for tests and tools. The Player and the playlist
+  // exist from the start-up until the window is destroyed.
+  engine::Player* player() { return player_.get(); }
+  PlaylistControl* playlist() { return playlist_.get(); }
+  const AppSettings& settings() const { return settings_; }
+  const face::DisplayTables& tables() const { return face_.tables(); }
+  const skin::Skin& skin() const { return skin_; }
+  const lists::ListModel& menu() const { return menu_; }
+  bool menuOpen() const { return menuOpen_; }
+  bool screenBlanked() const { return screenBlanked_; }
+  engine::PlayerState playerState() const override { return playerState_; }
+
+  // SettingsUi
+  void setLeftSoftKeyLabel(std::u16string_view label) override;
+  void setBrowserFolder(std::u16string_view folder) override;
+  std::u16string browserFolder() const override { return browserFolder_; }
+
+  // PlaylistScreen
+  void setText(face::TextSlot slot, std::u16string_view text) override;
+  void setSliderValue(face::SliderValue index, double value) override;
+  void setIndicator(face::Indicator which, bool on) override;
+  void requestRedraw(uint32_t flags) override;
+  void requestIndicatorRedraw(face::Indicator changed, uint32_t flags) override;
+  void refreshPlaylistEditor() override;
+  void startAlbumArtTimer(uint32_t ms) override;
+
+  // FaceActions
+  int32_t playerPosition() override;
+  int32_t playerDuration() override;
+  int32_t volume() const override { return settings_.volume; }
+  int32_t entryCount() const override;
+  int32_t currentEntry() const override;
+  void setPlayerVolume(int32_t percent) override;
+  void setVolume(int32_t percent) override;
+  void seek(int32_t ms) override;
+  void stopPositionTimer() override;
+  void startPositionTimer() override;
+  void chooseEntry(int32_t index) override;
+  void repaint() override;
+
+  // SkinMessages
+  void show(skin::MessageKind kind, std::u16string_view text) override;
+
+ private:
+  intptr_t procedure(platform::Window window, uint32_t message, uintptr_t first, intptr_t second);
+  bool startUp();
+  void destroyed();
+  void activated(bool active);
+  void paint();
+  void closeRequested();
+  void keyDown(uint32_t key);
+  void mainKey(uint32_t key);
+  void stylus(uint32_t message, intptr_t point);
+  void softKey(uint32_t command);
+  void leftSoftKey();
+  void timerFired(uint32_t id);
+  void playerStateChanged(engine::PlayerState state);
+
+  void openMenu();
+  void closeMenu();
+  void menuNotification(lists::ListNotification code);
+  void menuRowChosen(int32_t row);
+
+  void changeVolume(int32_t delta);
+  void blankScreen();
+  void toggleShuffle();
+  void toggleRepeat();
+  void showAbout();
+  void showPosition();
+  // Whether Previous and Next start the new entry at once while playing.
+  bool stepsStartAtOnce() const;
+
+  MainWindowSetup setup_;
+  platform::Window window_ = platform::kNoWindow;
+  std::u16string programFolder_;
+
+  std::unique_ptr<engine::Player> player_;
+  std::unique_ptr<platform::MessageSink> playerSink_;  // the Player posts through it
+  AppSettings settings_;
+  std::u16string browserFolder_;  // kept for the media browser
+  skin::Skin skin_;
+  face::Face face_{skin_, *this};
+  std::unique_ptr<PlaylistControl> playlist_;
+
+  engine::PlayerState playerState_ = engine::PlayerState::Stopped;
+  bool active_ = false;  // repaints are asked for only while the window is active
+  bool screenBlanked_ = false;
+
+  lists::ListModel menu_;
+  lists::MenuPanel menuPanel_;
+  bool menuOpen_ = false;
+};
+
+}  // namespace qv::app
