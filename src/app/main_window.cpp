@@ -19,6 +19,11 @@ using skin::Command;
 namespace redraw = face::redraw;
 
 constexpr std::u16string_view kSkinsFolder = u"skins/";
+constexpr int32_t kProgramIcon = 101;
+
+// The main window object whose window exists or is being created; its class
+// procedure goes to it. Only the user-interface thread touches it.
+MainWindow* g_mainWindow = nullptr;
 
 engine::PlayerState toPlayerState(uintptr_t value) {
   switch (static_cast<int32_t>(value)) {
@@ -40,22 +45,29 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {}
 MainWindow::~MainWindow() {
   if (window_ != platform::kNoWindow && platform::isWindow(window_))
     platform::destroyWindow(window_);
+  if (g_mainWindow == this) g_mainWindow = nullptr;
+}
+
+intptr_t MainWindow::dispatch(platform::Window w, uint32_t message, uintptr_t first,
+                              intptr_t second) {
+  if (!g_mainWindow) return platform::defaultProcedure(w, message, first, second);
+  return g_mainWindow->procedure(w, message, first, second);
 }
 
 bool MainWindow::create(platform::ShowCommand show) {
-  // The class lives as long as the user interface; a second main window in
-  // the same session is refused here.
-  const bool registered =
-      platform::registerClass({std::u16string(kMainWindowClass),
-                               [this](platform::Window w, uint32_t m, uintptr_t f, intptr_t s) {
-                                 return procedure(w, m, f, s);
-                               },
-                               platform::kBlack, 101});
-  if (!registered) return false;
+  if (g_mainWindow && g_mainWindow != this) return false;  // there is one main window
+  g_mainWindow = this;
+  // Registered once per user interface; a later main window of the same
+  // session finds the class there, with the same procedure.
+  platform::registerClass(
+      {std::u16string(kMainWindowClass), &MainWindow::dispatch, platform::kBlack, kProgramIcon});
 
   const platform::Window w =
       platform::createWindow(kMainWindowClass, kMainWindowTitle, 0, /*visible=*/false);
-  if (w == platform::kNoWindow) return false;
+  if (w == platform::kNoWindow) {
+    g_mainWindow = nullptr;
+    return false;
+  }
   if (platform::hasSoftKeyBar(w)) {
     platform::Rect r = platform::windowRect(w);
     r.bottom -= platform::softKeyBarHeight();
@@ -138,7 +150,9 @@ bool MainWindow::startUp() {
                                              screen.width, screen.height, settingsRead};
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
 
-  playlist_ = std::make_unique<PlaylistControl>(*player_, *this, setup_.random);
+  RandomSource random = setup_.random;
+  if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
+  playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
   playlist_->load(programFolder_);
   menuPanel_ = lists::MenuPanel(skin_);
 

@@ -63,7 +63,7 @@ struct MainWindowSetup {
   std::u16string programFolder;
   // Makes the Player; a null result fails the start-up.
   PlayerFactory makePlayer;
-  // Pseudo-random numbers for shuffle; empty: the system's.
+  // Pseudo-random numbers for shuffle; empty: the platform's generator.
   RandomSource random;
 };
 
@@ -80,7 +80,8 @@ class MainWindow final : public SettingsUi,
 
   // Registers the window class and creates the window, which runs the
   // start-up, then shows and paints it. False when the start-up failed (its
-  // message has been shown) or the window could not be made.
+  // message has been shown), the window could not be made, or another
+  // MainWindow object has made one.
   bool create(platform::ShowCommand show = platform::ShowCommand::Show);
 
   platform::Window window() const { return window_; }
@@ -132,6 +133,8 @@ class MainWindow final : public SettingsUi,
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
  private:
+  static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
+                           intptr_t second);
   intptr_t procedure(platform::Window window, uint32_t message, uintptr_t first, intptr_t second);
   bool startUp();
   void destroyed();

@@ -1,0 +1,313 @@
+// The main window as a whole: start-up, keys, soft keys, the menu, the
+// timers, the Player's state changes and the exit, in a headless session.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/main_menu.h"
+#include "app/settings/settings_file.h"
+#include "main_window_harness.h"
+#include "platform/device_services.h"
+#include "platform/soft_key_bar.h"
+
+using namespace qv;
+using app::MainMenuRow;
+using face::Indicator;
+using face::TextSlot;
+using test::MainWindowHarness;
+
+namespace {
+
+using MainWindowTest = MainWindowHarness;
+
+TEST_F(MainWindowTest, StartsWithTheFirstEntryTheVolumeTheClockAndItsTimers) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(platform::caption(w()), u"Quorvane");
+  EXPECT_EQ(platform::softKeyText(w(), 0), u"Exit");
+  EXPECT_EQ(platform::softKeyText(w(), 1), u"Options");
+  // The window ends above the soft-key bar.
+  EXPECT_EQ(platform::windowRect(w()).bottom, 320 - platform::softKeyBarHeight());
+  EXPECT_EQ(platform::activeWindow(), w());
+
+  EXPECT_EQ(text(TextSlot::TitleText), u"First");
+  EXPECT_EQ(text(TextSlot::ArtistText), u"Band A");
+  EXPECT_EQ(text(TextSlot::VolumeText), u"100%");
+  EXPECT_EQ(text(TextSlot::ElapsedText), u"00:00");
+  EXPECT_EQ(text(TextSlot::RemainingText), u"00:00");
+  EXPECT_EQ(text(TextSlot::ClockText).size(), 5u);
+  EXPECT_TRUE(indicator(Indicator::AtFirst));
+  EXPECT_FALSE(indicator(Indicator::AtLast));
+  EXPECT_FALSE(indicator(Indicator::Playing));
+
+  EXPECT_TRUE(timerRunning(app::timer::Clock));
+  EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
+  EXPECT_FALSE(timerRunning(app::timer::Position));
+  EXPECT_FALSE(timerRunning(app::timer::KeepAwake));
+  // The album art timer is one-shot once there is an entry.
+  platform::advanceTime(ui_.clock(), 2000);
+  EXPECT_FALSE(timerRunning(app::timer::AlbumArt));
+
+  // The face is on the screen, below the navigation bar.
+  const platform::Surface& screen = platform::composedScreen();
+  const int top = platform::navigationBarHeight();
+  EXPECT_EQ(screen.pixel(30, top + 28), window_->skin().faceBuffer().pixel(30, 28));
+}
+
+TEST_F(MainWindowTest, FailsWithoutAPlayerOrASkin) {
+  noPlayer_ = true;
+  EXPECT_FALSE(start());
+  EXPECT_EQ(platform::findWindow(app::kMainWindowClass, app::kMainWindowTitle),
+            platform::kNoWindow);
+
+  window_.reset();
+  noPlayer_ = false;
+  std::filesystem::remove_all(folder_.path() + "skins");
+  EXPECT_FALSE(start());
+  EXPECT_EQ(platform::findWindow(app::kMainWindowClass, app::kMainWindowTitle),
+            platform::kNoWindow);
+}
+
+TEST_F(MainWindowTest, UpAndDownChangeTheVolumeInStepsWithinItsRange) {
+  struct Case {
+    int32_t start;
+    uint32_t key;
+    int presses;
+    int32_t expected;
+    const char16_t* shown;
+  };
+  const Case cases[] = {{98, platform::KeyUp, 1, 100, u"100%"},
+                        {98, platform::KeyUp, 2, 100, u"100%"},
+                        {50, platform::KeyDown, 1, 45, u"45%"},
+                        {7, platform::KeyDown, 2, 0, u"0%"},
+                        {0, platform::KeyUp, 1, 5, u"5%"}};
+  for (const Case& c : cases) {
+    app::AppSettings settings;
+    settings.volume = c.start;
+    writeSettings(settings);
+    ASSERT_TRUE(start());
+    for (int i = 0; i < c.presses; ++i) key(c.key);
+    EXPECT_EQ(window_->settings().volume, c.expected) << c.start;
+    EXPECT_EQ(text(TextSlot::VolumeText), c.shown);
+    EXPECT_DOUBLE_EQ(window_->tables().sliderValue(face::SliderValue::VolumeValue),
+                     c.expected * 0.01);
+    window_.reset();
+  }
+}
+
+TEST_F(MainWindowTest, TheVolumeReachesThePlayingStream) {
+  app::AppSettings settings;
+  settings.volume = 98;
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  key(platform::KeyDown);
+  EXPECT_EQ(monitor_->volume.load(), app::volumeLevel(93));
+  key(platform::KeyUp);
+  key(platform::KeyUp);
+  EXPECT_EQ(monitor_->volume.load(), 0xFFFFFFFFu);
+}
+
+TEST_F(MainWindowTest, PauseStopsThePositionAndKeepAwakeTimersAndFreezesThePosition) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  EXPECT_TRUE(indicator(Indicator::Playing));
+  EXPECT_TRUE(timerRunning(app::timer::Position));
+  EXPECT_TRUE(timerRunning(app::timer::KeepAwake));
+
+  // Timer 1 shows the position and what remains of the four seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  platform::advanceTime(ui_.clock(), 1000);
+  EXPECT_GT(window_->tables().sliderValue(face::SliderValue::ProgressValue), 0.0);
+  EXPECT_EQ(text(TextSlot::RemainingText), u"00:03");
+
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Paused));
+  EXPECT_FALSE(indicator(Indicator::Playing));
+  EXPECT_FALSE(timerRunning(app::timer::Position));
+  EXPECT_FALSE(timerRunning(app::timer::KeepAwake));
+  const double frozen = window_->tables().sliderValue(face::SliderValue::ProgressValue);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  platform::advanceTime(ui_.clock(), 3000);
+  EXPECT_EQ(window_->tables().sliderValue(face::SliderValue::ProgressValue), frozen);
+
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  EXPECT_TRUE(timerRunning(app::timer::Position));
+  EXPECT_TRUE(timerRunning(app::timer::KeepAwake));
+}
+
+TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
+  ASSERT_TRUE(start());
+  key(platform::KeyLeft);  // wraps to the last entry
+  EXPECT_EQ(text(TextSlot::TitleText), u"Third");
+  EXPECT_TRUE(indicator(Indicator::AtLast));
+  key(platform::KeyRight);
+  EXPECT_EQ(text(TextSlot::TitleText), u"First");
+
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  key(platform::KeyRight);
+  EXPECT_EQ(text(TextSlot::ArtistText), u"Band B");
+  EXPECT_EQ(window_->playlist()->playingIndex, 0);
+  EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
+}
+
+TEST_F(MainWindowTest, ActionOnAnEmptyPlaylistDoesNothing) {
+  app::savePlaylist(folder_.path16(), app::Playlist());
+  ASSERT_TRUE(start());
+  EXPECT_EQ(text(TextSlot::TitleText), u"(empty playlist)");
+  EXPECT_EQ(text(TextSlot::ArtistText), u"(unknown artist)");
+  key(platform::KeyAction);
+  key(platform::KeyRight);
+  EXPECT_EQ(window_->player()->state(), engine::PlayerState::Stopped);
+  EXPECT_EQ(monitor_->openCalls.load(), 0u);
+  // With nothing to show, the album art timer keeps trying.
+  platform::advanceTime(ui_.clock(), 4500);
+  EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
+}
+
+TEST_F(MainWindowTest, ExitWhilePlayingWritesThePlaylistAndTheSettingsAndQuits) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  key(platform::KeyRight);
+  key(platform::KeyDown);
+  key(platform::KeyDown);
+  platform::sendMessage(w(), platform::MsgCommand, platform::packCommand(app::kLeftSoftKeyCommand));
+
+  EXPECT_FALSE(platform::isWindow(w()));
+  EXPECT_FALSE(platform::pumpMessages());  // the quit message was posted
+  EXPECT_EQ(test::readBytes(folder_.path() + "playlist.qpl"),
+            app::encodePlaylistFile(app::Playlist(songs_, 1)));
+  app::AppSettings expected;  // the defaults: no config.dat was there
+  expected.volume = 90;
+  EXPECT_EQ(test::readBytes(folder_.path() + "config.dat"), app::encodeSettingsFile(expected));
+  EXPECT_EQ(test::readBytes(folder_.path() + "config.dat").size(), 80u + 2 + 2 + 2 + 2 * 19);
+}
+
+TEST_F(MainWindowTest, TheLeftSoftKeyFollowsItsSetting) {
+  app::AppSettings settings;
+  settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Minimize);
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(platform::softKeyText(w(), 0), u"Minimize");
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  softKey(app::kLeftSoftKeyCommand);
+  EXPECT_TRUE(platform::isWindow(w()));
+  EXPECT_NE(platform::activeWindow(), w());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::pumpMessages();
+  EXPECT_EQ(window_->player()->state(), engine::PlayerState::Playing);
+  window_.reset();
+
+  settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Blank);
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  EXPECT_EQ(platform::softKeyText(w(), 0), u"Blank");
+  softKey(app::kLeftSoftKeyCommand);
+  EXPECT_TRUE(window_->screenBlanked());
+  EXPECT_FALSE(platform::displayPowerOn());
+  EXPECT_TRUE(timerRunning(app::timer::Blanked));
+  // A tap switches the display on; timer 3 notices it.
+  platform::injectStylus(platform::StylusPhase::Down, {100, 100});
+  platform::injectStylus(platform::StylusPhase::Up, {100, 100});
+  platform::advanceTime(ui_.clock(), 1000);
+  EXPECT_FALSE(window_->screenBlanked());
+  EXPECT_FALSE(timerRunning(app::timer::Blanked));
+}
+
+TEST_F(MainWindowTest, KeysWhileTheScreenIsBlank) {
+  app::AppSettings settings;
+  settings.lockKeysInStandby = 1;
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  window_->runCommand(static_cast<int32_t>(skin::Command::BlankScreen));
+  key(platform::KeyDown);
+  EXPECT_EQ(window_->settings().volume, 100);
+  window_.reset();
+
+  // Unlocked keys work, and Right starts the next entry at once even though
+  // prevNextChangesSong is off.
+  settings.lockKeysInStandby = 0;
+  writeSettings(settings);
+  platform::setDisplayPower(true);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  window_->runCommand(static_cast<int32_t>(skin::Command::BlankScreen));
+  key(platform::KeyDown);
+  EXPECT_EQ(window_->settings().volume, 95);
+  key(platform::KeyRight);
+  EXPECT_EQ(window_->playlist()->playingIndex, 1);
+  EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
+  EXPECT_TRUE(indicator(Indicator::Playing));
+}
+
+TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
+  ASSERT_TRUE(start());
+  softKey(app::kRightSoftKeyCommand);
+  ASSERT_TRUE(window_->menuOpen());
+  EXPECT_EQ(window_->menu().selected, -1);
+
+  // Down to "Repeat" and choose it.
+  for (int i = 0; i < 4; ++i) key(platform::KeyDown);
+  key(platform::KeyAction);
+  EXPECT_FALSE(window_->menuOpen());
+  EXPECT_TRUE(window_->playlist()->repeat);
+  EXPECT_TRUE(indicator(Indicator::RepeatOn));
+  EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Repeat)].checked);
+
+  // The menu opens with nothing selected again; "Shuffle" is one up from "Repeat".
+  softKey(app::kRightSoftKeyCommand);
+  EXPECT_EQ(window_->menu().selected, -1);
+  for (int i = 0; i < 3; ++i) key(platform::KeyDown);
+  key(platform::KeyAction);
+  EXPECT_TRUE(window_->playlist()->shuffle);
+  EXPECT_TRUE(indicator(Indicator::ShuffleOn));
+  EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Shuffle)].checked);
+
+  // Shuffle again from a face command: the check mark follows.
+  window_->runCommand(static_cast<int32_t>(skin::Command::ToggleShuffle));
+  EXPECT_FALSE(window_->menu().items[static_cast<size_t>(MainMenuRow::Shuffle)].checked);
+
+  // Either soft key closes an open menu without choosing anything; keys go
+  // to the face again afterwards.
+  for (uint32_t command : {app::kLeftSoftKeyCommand, app::kRightSoftKeyCommand}) {
+    softKey(app::kRightSoftKeyCommand);
+    key(platform::KeyDown);
+    softKey(command);
+    EXPECT_FALSE(window_->menuOpen());
+    EXPECT_TRUE(platform::isWindow(w()));
+  }
+  key(platform::KeyDown);
+  EXPECT_EQ(window_->settings().volume, 95);
+
+  // The last row ends the program.
+  softKey(app::kRightSoftKeyCommand);
+  key(platform::KeyUp);
+  key(platform::KeyAction);
+  EXPECT_FALSE(platform::isWindow(w()));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "config.dat"));
+}
+
+TEST_F(MainWindowTest, TheMenuPaintsOverTheFaceAndTheFaceComesBack) {
+  ASSERT_TRUE(start());
+  const int top = platform::navigationBarHeight();
+  const skin::Skin& skin = window_->skin();
+  const auto framePixel = [&] { return platform::composedScreen().pixel(1, top + 10); };
+  const auto facePixel = skin.faceBuffer().pixel(1, 10);
+  EXPECT_EQ(framePixel(), facePixel);
+  softKey(app::kRightSoftKeyCommand);
+  // The small face's panel is (2, 1)-(38, 28); its frame reaches x = 0..1.
+  EXPECT_EQ(framePixel(),
+            platform::unpack565(platform::pack565(platform::colourFromValue(skin.listColour(4)))));
+  softKey(app::kRightSoftKeyCommand);
+  EXPECT_EQ(framePixel(), facePixel);
+}
+
+TEST_F(MainWindowTest, PlayerStopsAdvanceThroughThePlaylist) {
+  pace_ = 8 * test::kSongRate;
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  // The first song ends by itself (after half a second at this pace) and the second starts.
+  EXPECT_TRUE(pumpUntil([&] { return window_->playlist()->playingIndex == 1; }, 4000));
+  EXPECT_EQ(text(TextSlot::TitleText), u"Second");
+}
+
+}  // namespace
