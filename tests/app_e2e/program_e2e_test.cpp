@@ -1,0 +1,360 @@
+// The whole program over a copy of the assembled program folder: the real
+// executable started twice (single instance, exit on the system's close
+// request), and a session driven through the platform's input path with
+// SDL's disk audio driver, from the first face to the Exit soft key.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/playlist/playlist_file.h"
+#include "app/settings/settings_file.h"
+#include "platform/audio_device.h"
+#include "platform/single_instance.h"
+#include "platform/soft_key_bar.h"
+#include "platform/ui_automation.h"
+#include "platform/window_system.h"
+#include "sources/standard_sources.h"
+#include "support/headless_ui.h"
+#include "support/temp_folder.h"
+#include "util/utf.h"
+
+extern char** environ;
+
+using namespace qv;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kDemo = "demo/Quorvane - Morning Strum.ogg";
+const std::string kSecond = "demo/Quorvane - Second Strum.ogg";
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uintmax_t fileSize(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// A program folder of its own: the executable, the skins and the demo song
+// (twice, under two names), with a playlist of the two.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    const char* built = std::getenv("QV_PROGRAM_DIR");
+    if (!built || !folder_.created()) return;
+    const fs::path from(built);
+    std::error_code error;
+    fs::copy_file(from / "quorvane", path() + "quorvane", error);
+    fs::copy(from / "skins", path() + "skins", fs::copy_options::recursive, error);
+    fs::create_directories(path() + "demo", error);
+    fs::copy_file(from / kDemo, path() + kDemo, error);
+    fs::copy_file(from / kDemo, path() + kSecond, error);
+    entries_ = {util::fromUtf8(path() + kDemo), util::fromUtf8(path() + kSecond)};
+    app::savePlaylist(folder_.path16(), app::Playlist(entries_, 0));
+    ready_ = !error && fs::exists(path() + "skins/default-240-320.sk2");
+  }
+
+  bool ready() const { return ready_; }
+  const std::string& path() const { return folder_.path(); }
+  std::u16string path16() const { return folder_.path16(); }
+  const std::vector<std::u16string>& entries() const { return entries_; }
+
+ private:
+  test::TempFolder folder_;
+  std::vector<std::u16string> entries_;
+  bool ready_ = false;
+};
+
+// The executable run as a child with some variables of its environment set.
+class Child {
+ public:
+  Child(const std::string& program, const std::vector<std::string>& settings) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& s : settings) env.push_back(s);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  }
+  ~Child() {
+    if (pid_ > 0 && !code_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  void signal(int number) { ::kill(pid_, number); }
+  // The exit code once the child ended within ms (-1 for a signal); none before.
+  std::optional<int> waitExit(int ms, const std::function<void()>& meanwhile = {}) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!code_ && Clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else if (meanwhile)
+        meanwhile();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return code_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> code_;
+};
+
+// Whether a process listens on the abstract UNIX socket of that name.
+bool listening(const std::string& name) {
+  std::ifstream table("/proc/net/unix");
+  for (std::string line; std::getline(table, line);)
+    if (line.size() > name.size() + 1 && line.ends_with("@" + name)) return true;
+  return false;
+}
+
+const std::vector<std::string> kQuietChild = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+
+TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ready());
+  const std::vector<uint8_t> playlist = readBytes(folder.path() + "playlist.qpl");
+
+  Child first(folder.path() + "quorvane", kQuietChild);
+  ASSERT_TRUE(first.started());
+  const std::string name = platform::SingleInstance::socketName(folder.path());
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (!listening(name) && Clock::now() < end && !first.waitExit(0))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(listening(name));
+
+  Child second(folder.path() + "quorvane", kQuietChild);
+  EXPECT_EQ(second.waitExit(5000), 0);
+  EXPECT_FALSE(first.waitExit(200));  // still running
+
+  // SIGTERM reaches the program as the system's close request.
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.waitExit(10000), 0);
+  EXPECT_EQ(readBytes(folder.path() + "playlist.qpl"), playlist);
+  EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(app::AppSettings{}));
+  // The first run kept the default skin for its screen and deleted the other one.
+  EXPECT_TRUE(fs::exists(folder.path() + "skins/default-240-320.sk2"));
+  EXPECT_FALSE(fs::exists(folder.path() + "skins/default-480-640.sk2"));
+}
+
+// A session inside this process, so the test can drive it: SDL's disk audio
+// driver writes what the Player plays into a file.
+class SessionE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.ready());
+    audioFile_ = folder_.path() + "audio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audioFile_.c_str(), 1);
+    ui_ = std::make_unique<test::HeadlessUi>();
+    ASSERT_TRUE(ui_->ok());
+  }
+  void TearDown() override {
+    window_.reset();
+    ui_.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
+  bool start() {
+    const std::u16string folder = folder_.path16();
+    window_ = std::make_unique<app::MainWindow>(app::MainWindowSetup{
+        folder,
+        [folder] {
+          return engine::Player::create({platform::makeSdlAudioBackend(),
+                                         sources::makeStandardSources({.pluginFolder = folder})});
+        },
+        {}});
+    return window_->create();
+  }
+
+  bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      platform::pumpMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  void press(platform::DeviceKey key) {
+    platform::injectKey(key);
+    platform::pumpMessages();
+  }
+  // Face pixels to screen pixels: the window starts below the navigation bar.
+  platform::Point screenPoint(double x, double y) const {
+    return {static_cast<int>(x), static_cast<int>(y) + platform::navigationBarHeight()};
+  }
+  void tapFace(int x, int y) {
+    platform::injectStylus(platform::StylusPhase::Down, screenPoint(x, y));
+    platform::injectStylus(platform::StylusPhase::Up, screenPoint(x, y));
+    platform::pumpMessages();
+  }
+  bool stateBecomes(engine::PlayerState state) {
+    return pumpUntil([&] { return window_->playerState() == state; });
+  }
+  std::u16string text(face::TextSlot slot) const { return window_->tables().text(slot); }
+  const skin::WheelLayout wheel() const {
+    for (size_t i = 0; i < window_->skin().elementCount(); ++i)
+      if (window_->skin().element(i).kind() == skin::ElementKind::Wheel)
+        return window_->skin().element(i).wheel();
+    return {};
+  }
+
+  ProgramFolder folder_;
+  std::string audioFile_;
+  std::unique_ptr<test::HeadlessUi> ui_;
+  std::unique_ptr<app::MainWindow> window_;
+};
+
+// Samples that are not silence in the disk driver's file.
+size_t audibleSamples(const std::string& path) {
+  const std::vector<uint8_t> pcm = readBytes(path);
+  size_t audible = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    const auto v = static_cast<int16_t>(pcm[i] | (pcm[i + 1] << 8));
+    audible += std::abs(v) > 300;
+  }
+  return audible;
+}
+
+TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
+  platform::SingleInstance::Claim claim = platform::SingleInstance::Claim::Failed;
+  auto instance = platform::SingleInstance::claim(folder_.path(), claim);
+  ASSERT_EQ(claim, platform::SingleInstance::Claim::First);
+
+  const auto started = Clock::now();
+  ASSERT_TRUE(start());
+  platform::pumpMessages();
+  const platform::Surface& firstScreen = platform::composedScreen();
+  const auto painted = Clock::now();
+  std::printf("[ measure  ] start to first paint: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(painted - started).count());
+  instance->forwardTo(window_->window());
+
+  // The default face: title and artist of the demo song, the volume, many colours.
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Morning Strum");
+  EXPECT_EQ(text(face::TextSlot::ArtistText), u"Quorvane");
+  EXPECT_EQ(text(face::TextSlot::VolumeText), u"100%");
+  std::set<uint16_t> colours;
+  for (int y = 0; y < firstScreen.height(); ++y)
+    for (int x = 0; x < firstScreen.width(); ++x) colours.insert(firstScreen.row(y)[x]);
+  EXPECT_GT(colours.size(), 50u);
+  const std::string shots = std::getenv("QV_BUILD") ? std::getenv("QV_BUILD") : ".";
+  EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
+
+  // The action key plays the current entry into the disk driver's file.
+  press(platform::DeviceKey::Return);
+  ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
+  EXPECT_TRUE(pumpUntil([&] { return fileSize(audioFile_) > 44100 * 4 / 2; }));
+  EXPECT_GT(audibleSamples(audioFile_), 10000u);
+  // Timer 1 (on the test's clock) shows how far it got.
+  platform::advanceTime(ui_->clock(), 1000);
+  EXPECT_GT(window_->tables().sliderValue(face::SliderValue::ProgressValue), 0.0);
+  EXPECT_NE(text(face::TextSlot::RemainingText), u"00:00");
+
+  // Right and Left move the current entry; the playing one goes on.
+  press(platform::DeviceKey::Right);
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Second Strum");
+  press(platform::DeviceKey::Left);
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Morning Strum");
+
+  // Up and Down change the volume and its text.
+  press(platform::DeviceKey::Down);
+  press(platform::DeviceKey::Down);
+  EXPECT_EQ(text(face::TextSlot::VolumeText), u"90%");
+  press(platform::DeviceKey::Up);
+  EXPECT_EQ(window_->settings().volume, 95);
+  EXPECT_EQ(text(face::TextSlot::VolumeText), u"95%");
+
+  // A tap on the wheel's centre pauses, another one plays on.
+  const skin::WheelLayout w = wheel();
+  ASSERT_GT(w.radius, 0);
+  tapFace(w.centreX, w.centreY);
+  ASSERT_TRUE(stateBecomes(engine::PlayerState::Paused));
+  const uintmax_t pausedAt = fileSize(audioFile_);
+  tapFace(w.centreX, w.centreY);
+  ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
+  EXPECT_TRUE(pumpUntil([&] { return fileSize(audioFile_) > pausedAt + 44100; }));
+
+  // Turning the ring above the centre anticlockwise by about a radian lowers
+  // the volume by about ten points.
+  const double r = (w.centreRadius + w.radius) / 2.0;
+  const auto ringPoint = [&](double angle) {  // face pixels
+    return platform::Point{static_cast<int>(w.centreX + r * std::cos(angle)),
+                           static_cast<int>(w.centreY + r * std::sin(angle))};
+  };
+  const auto angleOf = [&](platform::Point p) {
+    return std::atan2(p.y - w.centreY, p.x - w.centreX);
+  };
+  const double from = -M_PI / 2;
+  const platform::Point grab = ringPoint(from), last = ringPoint(from - 1.0);
+  platform::injectStylus(platform::StylusPhase::Down, screenPoint(grab.x, grab.y));
+  for (int step = 1; step <= 20; ++step) {
+    const platform::Point p = ringPoint(from - step * 0.05);
+    platform::injectStylus(platform::StylusPhase::Move, screenPoint(p.x, p.y));
+  }
+  platform::injectStylus(platform::StylusPhase::Up, screenPoint(last.x, last.y));
+  platform::pumpMessages();
+  EXPECT_EQ(window_->settings().volume,
+            static_cast<int32_t>((angleOf(last) - angleOf(grab)) * 10 + 95));
+  EXPECT_LT(window_->settings().volume, 95);
+  EXPECT_EQ(text(face::TextSlot::VolumeText),
+            u"" + util::fromUtf8(std::to_string(window_->settings().volume)) + u"%");
+  const int32_t volume = window_->settings().volume;
+
+  // A second start, while this one runs minimized, brings it to the front and ends with 0.
+  platform::showWindow(window_->window(), platform::ShowCommand::Minimize);
+  ASSERT_NE(platform::activeWindow(), window_->window());
+  Child second(folder_.path() + "quorvane", kQuietChild);
+  EXPECT_EQ(second.waitExit(5000, [] { platform::pumpMessages(); }), 0);
+  EXPECT_TRUE(pumpUntil([&] { return platform::activeWindow() == window_->window(); }));
+  EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-playing-face.png"));
+
+  // The right soft key (F2) opens the menu over the face and closes it again.
+  press(platform::DeviceKey::F2);
+  EXPECT_TRUE(window_->menuOpen());
+  press(platform::DeviceKey::Down);
+  EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-menu.png"));
+  press(platform::DeviceKey::F2);
+  EXPECT_FALSE(window_->menuOpen());
+
+  // The Exit soft key (F1) writes both files and ends the loop with 0.
+  platform::injectKey(platform::DeviceKey::F1);
+  EXPECT_EQ(platform::runMessageLoop(), 0);
+  EXPECT_FALSE(platform::isWindow(window_->window()));
+  EXPECT_EQ(readBytes(folder_.path() + "playlist.qpl"),
+            app::encodePlaylistFile(app::Playlist(folder_.entries(), 0)));
+  app::AppSettings expected;
+  expected.volume = volume;
+  EXPECT_EQ(readBytes(folder_.path() + "config.dat"), app::encodeSettingsFile(expected));
+}
+
+}  // namespace
