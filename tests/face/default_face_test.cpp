@@ -78,10 +78,13 @@ int differingPixels(const Surface& a, const Surface& b) {
 }  // namespace
 
 TEST_P(DefaultFace, RendersWithTexts) {
-  face_.paint(screen_, true);
-  EXPECT_TRUE(platform::savePng(screen_, picture("playing")));
+  face_.paint(screen_, false);
+  EXPECT_TRUE(platform::savePng(screen_, picture("playing-plain")));
   // Something besides the background was drawn: the texts at least.
   EXPECT_GT(differingPixels(screen_, skin_.background().surface), 200);
+  face_.markFullRedraw();
+  face_.paint(screen_, true);
+  EXPECT_TRUE(platform::savePng(screen_, picture("playing")));
 
   // Pressing the wheel's centre, then holding its ring turned a little.
   const skin::SkinElement* wheel = nullptr;
