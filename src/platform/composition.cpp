@@ -38,6 +38,7 @@ void UiSession::compose() {
     return;
   }
   composed_.fill(kDesktop);
+  dropStaleMenu();
   const WindowRecord* r = windows_->find(windows_->active());
   if (r) composed_.copyFrom(r->client, r->rect.left, r->rect.top);
   NavigationBarLook look;
@@ -45,8 +46,13 @@ void UiSession::compose() {
   look.clock = clockText();
   look.closePressed = closePressed_;
   drawNavigationBar(composed_, navigationBarRect(), look);
+  const int shownPressed = menu_ ? menu_->position() : pressedSoftKey_;
   drawSoftKeyBar(composed_, softKeyBarRect(), r && r->softKeys ? &*r->softKeys : nullptr,
-                 pressedSoftKey_);
+                 shownPressed);
+  if (menu_) {
+    if (const std::vector<MenuItem>* items = menuItems(menu_->owner(), menu_->position()))
+      menu_->draw(composed_, *items);
+  }
 }
 
 }  // namespace qv::platform

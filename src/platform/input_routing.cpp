@@ -9,6 +9,7 @@
 namespace qv::platform {
 
 void UiSession::route(const InputEvent& in) {
+  if (routeToMenu(in)) return;
   switch (in.kind) {
     case InputEvent::Kind::StylusDown:
       stylusDown(in.point);
@@ -153,6 +154,12 @@ void UiSession::softKey(int position) {
   const Window w = windows_->active();
   const WindowRecord* r = windows_->find(w);
   if (!r || !r->softKeys) return;
+  if (r->softKeys->keys[position].menu) {
+    menu_ = std::make_unique<MenuPopup>(
+        w, position, Rect{0, navigationBarRect().bottom, composed_.width(), softKeyBarRect().top});
+    screenDirty_ = true;
+    return;
+  }
   windows_->send(w, MsgCommand, packCommand(r->softKeys->keys[position].command), 0);
 }
 

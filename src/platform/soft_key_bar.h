@@ -2,20 +2,38 @@
 // The soft-key bar of a window: two buttons with command ids and texts along
 // the bottom of the screen. A press on a button (a click on the bar, or F1
 // for the left and F2 for the right one) arrives at the owning window as
-// MsgCommand with the button's id. User-interface thread only.
+// MsgCommand with the button's id; a button with a menu opens it instead
+// (soft_key_menu.h). User-interface thread only.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::platform {
 
 using Window = uint32_t;
 
-struct SoftKey {
+struct MenuItem {
   uint32_t command = 0;
   std::u16string text;
+  bool separator = false;
+  bool checked = false;
+  bool greyed = false;
+};
+
+struct SoftKey {
+  SoftKey() = default;
+  SoftKey(uint32_t command, std::u16string_view text) : command(command), text(text) {}
+  SoftKey(uint32_t command, std::u16string_view text, std::vector<MenuItem> menu)
+      : command(command), text(text), menu(std::move(menu)) {}
+
+  uint32_t command = 0;
+  std::u16string text;
+  // The button's drop-down menu, when it has one (it may start empty).
+  std::optional<std::vector<MenuItem>> menu;
 };
 
 // What a bar resource holds: the left button first.

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/menu_popup.h"
 #include "platform/screen.h"
 #include "platform/timer_table.h"
 #include "platform/ui_queue.h"
@@ -60,6 +61,11 @@ class UiSession {
   const Surface& composedScreen();
   void screenChanged() { screenDirty_ = true; }
 
+  // The open soft-key menu (menu_routing.cpp); null when none is open.
+  const MenuPopup* openMenu() const { return menu_.get(); }
+  // The items of owner's button at position when it has a menu.
+  std::vector<MenuItem>* menuItems(Window owner, int position);
+
   bool displayOn() const { return displayOn_; }
   void setDisplayPower(bool on);
   void resetIdleTimer();
@@ -78,6 +84,11 @@ class UiSession {
   void stylusUp(Point point);
   void key(uint32_t code);
   void softKey(int position);
+  // menu_routing.cpp
+  bool routeToMenu(const InputEvent& input);
+  void closeMenu();
+  // Closes the menu when its window is no longer active or its button lost the menu.
+  void dropStaleMenu();
   // composition.cpp
   void compose();
   Rect navigationBarRect() const;
@@ -108,6 +119,8 @@ class UiSession {
   int captureSoftKey_ = -1;
   int pressedSoftKey_ = -1;  // shown held
   bool closePressed_ = false;
+
+  std::unique_ptr<MenuPopup> menu_;  // the open soft-key menu
 };
 
 }  // namespace qv::platform

@@ -42,6 +42,9 @@ inline constexpr uint32_t MsgCloseButton = 16;
 // Another start of the program asked for this window. Default processing
 // brings it to the front.
 inline constexpr uint32_t MsgBringToFront = 17;
+// To a dialog procedure once the dialog's controls exist, before it is shown
+// (dialog.h); first: the parameter given to runDialog.
+inline constexpr uint32_t MsgInitDialog = 18;
 
 inline constexpr uint32_t MsgUser = 1024;
 

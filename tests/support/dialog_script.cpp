@@ -1,0 +1,58 @@
+#include "support/dialog_script.h"
+
+#include <cstdlib>
+
+#include "platform/ui_automation.h"
+#include "platform/user_interface.h"
+#include "platform/window_messages.h"
+
+namespace qv::test {
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kShownMessage = MsgUser + 900;
+
+}  // namespace
+
+intptr_t runScriptedDialog(const DialogTemplate& dialogTemplate, const DialogScript& script,
+                           Window owner) {
+  const auto procedure = [&script](Window dialog, uint32_t message, uintptr_t first,
+                                   intptr_t second) -> intptr_t {
+    if (message == MsgInitDialog) {
+      if (script.init) script.init(dialog);
+      postMessage(dialog, kShownMessage);
+      return 1;
+    }
+    if (message == kShownMessage) {
+      updateWindow(dialog);
+      if (script.shown) script.shown(dialog);
+      if (isDialog(dialog)) endDialog(dialog, kScriptUnfinished);
+      return 1;
+    }
+    return script.onMessage ? script.onMessage(dialog, message, first, second) : 0;
+  };
+  return runDialog(dialogTemplate, owner, procedure);
+}
+
+void tap(Point point) {
+  injectStylus(StylusPhase::Down, point);
+  injectStylus(StylusPhase::Up, point);
+  pumpMessages();
+}
+
+Point centreOf(const Rect& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool saveScreenshot(const std::string& name) {
+  const char* dir = std::getenv("QV_SCREENSHOT_DIR");
+  if (!dir) return true;
+  const std::string base = std::string(dir) + "/" + name;
+  bool ok = saveScreenPng(base + ".png");
+  if (std::getenv("QV_TEST_VIDEODRIVER")) ok = saveWindowPng(base + ".window.png") && ok;
+  return ok;
+}
+
+}  // namespace qv::test
