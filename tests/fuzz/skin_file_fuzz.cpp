@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SkinElement& e = skin.element(i);
     const int x = e.param(0) & 0xFF, y = e.param(1) & 0xFF;
     switch (e.kind()) {
-      case ElementKind::Button: (void)e.buttonHit(x, y); break;
+      case ElementKind::Button:
+        (void)e.buttonHit(x, y);
+        break;
       case ElementKind::Wheel:
         if (e.wheel().dotCount > kMaxWheelDots) std::abort();
         (void)e.wheelZone(x, y);
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.param(2) > skin.faceWidth() || e.param(3) > skin.faceHeight()) std::abort();
         (void)e.rectangleHit(x, y);
         break;
-      case ElementKind::Ignored: break;
+      case ElementKind::Ignored:
+        break;
     }
     for (size_t b = 0; b < e.bitmapCount() + 1; ++b) (void)e.bitmap(b).opaqueAt(0, 0);
   }
@@ -45,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The skin compiler's view: everything kept, written back byte for byte.
   SkinFile whole;
-  if (parseSkinFile(bytes, whole, {.keepUnusedPictures = true}) != SkinParseResult::Ok) std::abort();
+  if (parseSkinFile(bytes, whole, {.keepUnusedPictures = true}) != SkinParseResult::Ok)
+    std::abort();
   if (!whole.truncated) {
     const std::vector<uint8_t> written = writeSkinFile(whole);
     if (written.size() != size || !std::equal(written.begin(), written.end(), data)) std::abort();
