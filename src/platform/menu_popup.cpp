@@ -149,7 +149,7 @@ void MenuPopup::draw(Surface& screen, const std::vector<MenuItem>& items) const 
   const int checkColumn = m.scale(26), inset = m.scale(3);
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
-    const Rect r = l.rows[i].offset(-l.view.left, -l.view.top - scroll_);
+    const Rect r = l.rows[i].offset(-l.view.left, -scroll_);
     if (r.bottom <= 0 || r.top >= rows.height()) continue;
     if (item.separator) {
       const int y = (r.top + r.bottom) / 2;

@@ -11,9 +11,6 @@ namespace qv::platform {
 
 namespace {
 
-constexpr uint32_t kIdYes = 6;
-constexpr uint32_t kIdNo = 7;
-
 Control button(ControlKind kind, uint32_t id, std::u16string_view text, const Rect& rect) {
   Control c;
   c.kind = kind;

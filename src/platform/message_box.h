@@ -10,6 +10,9 @@
 namespace qv::platform {
 
 enum class MessageIcon : uint32_t { Error, Warning, Information, Question };
+// The box is a dialog (dialog.h) whose buttons have these ids (OK is kIdOk).
+inline constexpr uint32_t kIdYes = 6;
+inline constexpr uint32_t kIdNo = 7;
 enum class MessageButtons { Ok, YesNo };
 // Failed: the box could not run, or the quit message arrived first.
 enum class MessageResult { Ok, Yes, No, Failed };

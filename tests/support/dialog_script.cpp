@@ -49,6 +49,9 @@ Point centreOf(const Rect& rect) {
 bool saveScreenshot(const std::string& name) {
   const char* dir = std::getenv("QV_SCREENSHOT_DIR");
   if (!dir) return true;
+  // Painted again, composed and presented to the desktop window first.
+  invalidate(activeWindow());
+  pumpMessages();
   const std::string base = std::string(dir) + "/" + name;
   bool ok = saveScreenPng(base + ".png");
   if (std::getenv("QV_TEST_VIDEODRIVER")) ok = saveWindowPng(base + ".window.png") && ok;

@@ -30,7 +30,8 @@ platform::Point centreOf(const platform::Rect& rect);
 
 // Saves the device screen as NAME.png in $QV_SCREENSHOT_DIR, and the desktop
 // window as NAME.window.png when a real display shows it; nothing without
-// the variable. False when a file could not be written.
+// the variable. Pumps the messages first, so what is pending is shown. False
+// when a file could not be written.
 bool saveScreenshot(const std::string& name);
 
 }  // namespace qv::test

@@ -13,6 +13,10 @@ HeadlessUi::HeadlessUi(int zoom) {
   options.zoom = zoom;
   options.clock = &clock_;
   ui_ = platform::UserInterface::open(options);
+  // SDL's X11 driver now and then fails to reach a display it reached a moment
+  // ago when sessions follow each other quickly; a real display gets a few tries.
+  for (int attempt = 0; !ui_ && driver && attempt < 3; ++attempt)
+    ui_ = platform::UserInterface::open(options);
 }
 
 }  // namespace qv::test
