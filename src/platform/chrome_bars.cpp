@@ -1,5 +1,6 @@
 #include "platform/chrome_bars.h"
 
+#include "platform/dialog_look.h"
 #include "platform/drawing.h"
 #include "platform/font.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@ constexpr Colour kNavigationLine{70, 110, 180};
 constexpr Colour kSoftKeyBack{36, 36, 40};
 constexpr Colour kSoftKeyLine{90, 90, 96};
 constexpr Colour kPressed{70, 110, 180};
+constexpr Colour kDoneBack{40, 84, 160};
 constexpr Colour kBarText = kWhite;
 
 Font barFont(const Rect& bar, bool bold) {
@@ -49,8 +51,14 @@ void drawNavigationBar(Surface& target, const Rect& bar, const NavigationBarLook
   centred.vertical = VAlign::Centre;
   drawText(target, clockFont, look.clock, clock, centred, kBarText);
 
-  // The close button: a cross in a square.
+  // The close button: a cross in a square, or "ok" for a dialog's Done.
   const Rect box{close.left + pad, close.top + pad, close.right - pad, close.bottom - pad};
+  if (look.done) {
+    const Rect pill{close.left + 1, box.top, close.right - 2, box.bottom};
+    fillRoundRect(target, pill, pill.height() / 3, look.closePressed ? kPressed : kDoneBack);
+    drawText(target, barFont(bar, true), u"ok", pill, centred, kBarText);
+    return;
+  }
   drawRectangle(target, box, Pen{kBarText}, look.closePressed ? kPressed : kNavigationBack);
   const int inset = std::max(2, box.width() / 4);
   const Point a{box.left + inset, box.top + inset}, b{box.right - inset, box.bottom - inset};

@@ -19,6 +19,7 @@ struct NavigationBarLook {
   std::u16string caption;
   std::u16string clock;  // "HH:MM"
   bool closePressed = false;
+  bool done = false;  // the close button is a dialog's Done button: "ok" instead of a cross
 };
 
 // The close button's area within a navigation bar at bar.

@@ -42,7 +42,10 @@ void UiSession::compose() {
   const WindowRecord* r = windows_->find(windows_->active());
   if (r) composed_.copyFrom(r->client, r->rect.left, r->rect.top);
   NavigationBarLook look;
-  if (r) look.caption = r->caption;
+  if (r) {
+    look.caption = r->caption;
+    look.done = r->doneButton;
+  }
   look.clock = clockText();
   look.closePressed = closePressed_;
   drawNavigationBar(composed_, navigationBarRect(), look);

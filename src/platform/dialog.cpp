@@ -10,6 +10,7 @@
 #include "platform/dialog_window.h"
 #include "platform/soft_key_bar.h"
 #include "platform/text.h"
+#include "platform/ui_session.h"
 #include "platform/window_messages.h"
 #include "util/text.h"
 
@@ -178,6 +179,9 @@ intptr_t Dialog::run(Window owner, uintptr_t param) {
   const Window window =
       createWindow(kDialogClass, layout_.caption, reinterpret_cast<uintptr_t>(this), false);
   if (window == kNoWindow) return kDialogFailed;
+  // The navigation bar's close button is the dialog's Done.
+  if (WindowRecord* record = UiSession::current()->windows().find(window))
+    record->doneButton = true;
   for (size_t i = 0; i < controls().size() && focus_ < 0; ++i)
     if (controls()[i].focusable()) focus_ = static_cast<int>(i);
   procedure_(window, MsgInitDialog, param, 0);

@@ -27,6 +27,7 @@ struct WindowRecord {
   bool needsErase = false;
   Surface client;
   std::optional<SoftKeyBarSpec> softKeys;
+  bool doneButton = false;  // the navigation bar's close button reads "ok" (dialogs)
   bool shown() const { return visible && !minimized && !destroying; }
 };
 
