@@ -1,28 +1,29 @@
 #pragma once
-// The About box: the program's name, version and the libraries it is built on.
+// The About box: the program's name and version, and the libraries it is
+// built on, from dialog template 201. It closes with its OK button, or when
+// the main window becomes active again.
 //
 // Thread: user-interface thread only.
 
 #include <string_view>
+#include <vector>
 
+#include "platform/dialog_template.h"
 #include "platform/window_system.h"
 
 namespace qv::app {
 
-inline constexpr std::u16string_view kProgramName = u"Quorvane";
-inline constexpr std::u16string_view kProgramVersion = u"Version 0.1";
-// The line crediting the MP3 decoder, shown in bold.
-inline constexpr std::u16string_view kMp3Credit =
-    u"MP3 decoding: libmad, Copyright (C) 2000-2004 Underbit Technologies, Inc.";
-inline constexpr std::u16string_view kOtherCredits =
-    u"Ogg Vorbis decoding: Tremor (Xiph.Org Foundation). "
-    u"Pictures: libjpeg (Independent JPEG Group). "
-    u"Screen, input and sound: SDL2 and SDL2_ttf. "
-    u"Compressed WAV: FFmpeg's libavcodec. "
-    u"FLAC plug-in: libFLAC (Xiph.Org Foundation). "
-    u"Fonts: fontconfig and the DejaVu fonts.";
+// The credits shown below the two decoders that the template names.
+std::u16string_view furtherCredits();
 
-// Shows the box over owner until it is confirmed.
+// Template 201 with the further credits added above its OK button.
+struct AboutTemplate {
+  std::vector<platform::ControlTemplate> controls;
+  platform::DialogTemplate dialog;
+};
+AboutTemplate aboutTemplate();
+
+// Runs the box modally over owner (the main window) until it closes.
 void showAboutBox(platform::Window owner);
 
 }  // namespace qv::app

@@ -38,7 +38,10 @@ int run() {
   }
   int32_t code = 0;
   {
-    app::MainWindow mainWindow({folder, [&folder] { return makePlayer(folder); }, {}});
+    app::MainWindowSetup setup;
+    setup.programFolder = folder;
+    setup.makePlayer = [&folder] { return makePlayer(folder); };
+    app::MainWindow mainWindow(std::move(setup));
     if (!mainWindow.create()) return 0;
     if (instance) instance->forwardTo(mainWindow.window());
     code = platform::runMessageLoop();

@@ -137,7 +137,7 @@ bool MainWindow::startUp() {
 
   player_ = setup_.makePlayer ? setup_.makePlayer() : nullptr;
   if (!player_) {
-    showMessage(window_, MessageKind::Error, kPlayerFailedText);
+    show(MessageKind::Error, kPlayerFailedText);
     return false;
   }
   playerSink_ = platform::windowSink(window_);
@@ -568,7 +568,10 @@ void MainWindow::chooseEntry(int32_t index) {
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {
-  showMessage(window_, kind, text);
+  if (setup_.showMessage)
+    setup_.showMessage(window_, kind, text);
+  else
+    showMessage(window_, kind, text);
 }
 
 }  // namespace qv::app

@@ -56,6 +56,9 @@ inline constexpr uint32_t kFirstAlbumArtMs = 2000;
 inline constexpr int32_t kVolumeStep = 5;
 
 using PlayerFactory = std::function<std::unique_ptr<engine::Player>()>;
+// Shows a message box owned by the main window and returns once it is closed.
+using MessageShower =
+    std::function<void(platform::Window owner, skin::MessageKind kind, std::u16string_view text)>;
 
 struct MainWindowSetup {
   // Where config.dat, playlist.qpl and skins/ live, ending with '/'; empty:
@@ -65,6 +68,8 @@ struct MainWindowSetup {
   PlayerFactory makePlayer;
   // Pseudo-random numbers for shuffle; empty: the platform's generator.
   RandomSource random;
+  // Where messages go; empty: the platform's message boxes.
+  MessageShower showMessage;
 };
 
 class MainWindow final : public SettingsUi,

@@ -1,33 +1,21 @@
 #include "app/user_messages.h"
 
-#include <cstdio>
-#include <string>
-
-#include "util/utf.h"
+#include "platform/message_box.h"
 
 namespace qv::app {
 
-namespace {
-
-std::string_view captionOf(MessageKind kind) {
+void showMessage(platform::Window owner, MessageKind kind, std::u16string_view text) {
   switch (kind) {
     case MessageKind::Error:
-      return "Error";
+      platform::messageBox(owner, text, u"Error", platform::MessageIcon::Error);
+      return;
     case MessageKind::Warning:
-      return "Warning";
+      platform::messageBox(owner, text, u"Warning", platform::MessageIcon::Warning);
+      return;
     case MessageKind::Message:
-      break;
+      platform::messageBox(owner, text, u"Message", platform::MessageIcon::Information);
+      return;
   }
-  return "Message";
-}
-
-}  // namespace
-
-// Written to the standard error stream until the platform's message boxes
-// are there to show it on the screen.
-void showMessage(platform::Window, MessageKind kind, std::u16string_view text) {
-  const std::string caption(captionOf(kind));
-  std::fprintf(stderr, "Quorvane: %s: %s\n", caption.c_str(), util::toUtf8(text).c_str());
 }
 
 }  // namespace qv::app

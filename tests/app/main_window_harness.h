@@ -91,6 +91,9 @@ class MainWindowHarness : public ::testing::Test {
           {platform::makeOfflineAudioBackend(std::move(audio)), sources::makeStandardSources({})});
     };
     setup.random = [] { return 1u; };
+    setup.showMessage = [this](platform::Window, skin::MessageKind kind, std::u16string_view text) {
+      messages_.push_back({kind, std::u16string(text)});
+    };
     window_ = std::make_unique<app::MainWindow>(std::move(setup));
     const bool created = window_->create();
     platform::pumpMessages();
@@ -140,6 +143,12 @@ class MainWindowHarness : public ::testing::Test {
   std::vector<std::u16string> songs_;
   std::shared_ptr<platform::OfflineAudioMonitor> monitor_ =
       std::make_shared<platform::OfflineAudioMonitor>();
+  struct Message {
+    skin::MessageKind kind;
+    std::u16string text;
+    bool operator==(const Message&) const = default;
+  };
+  std::vector<Message> messages_;
   bool noPlayer_ = false;
   uint32_t pace_ = kSongRate;  // sample frames the offline device plays a second
   HeadlessUi ui_;

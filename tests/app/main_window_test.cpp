@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "app/main_menu.h"
+#include "app/resources.h"
 #include "app/settings/settings_file.h"
 #include "main_window_harness.h"
 #include "platform/device_services.h"
+#include "platform/dialog.h"
 #include "platform/soft_key_bar.h"
 
 using namespace qv;
@@ -59,13 +62,22 @@ TEST_F(MainWindowTest, FailsWithoutAPlayerOrASkin) {
   EXPECT_FALSE(start());
   EXPECT_EQ(platform::findWindow(app::kMainWindowClass, app::kMainWindowTitle),
             platform::kNoWindow);
+  EXPECT_EQ(
+      messages_,
+      (std::vector<Message>{{skin::MessageKind::Error, u"Could not start the playback engine."}}));
 
   window_.reset();
+  messages_.clear();
   noPlayer_ = false;
   std::filesystem::remove_all(folder_.path() + "skins");
   EXPECT_FALSE(start());
   EXPECT_EQ(platform::findWindow(app::kMainWindowClass, app::kMainWindowTitle),
             platform::kNoWindow);
+  EXPECT_EQ(messages_, (std::vector<Message>{
+                           {skin::MessageKind::Message, std::u16string(skin::kTryingOtherSkinText)},
+                           {skin::MessageKind::Error, std::u16string(skin::kNoSkinFilesText)}}));
+  // Nothing was saved.
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() + "config.dat"));
 }
 
 TEST_F(MainWindowTest, UpAndDownChangeTheVolumeInStepsWithinItsRange) {
@@ -284,6 +296,65 @@ TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
   key(platform::KeyAction);
   EXPECT_FALSE(platform::isWindow(w()));
   EXPECT_TRUE(std::filesystem::exists(folder_.path() + "config.dat"));
+}
+
+// Looks at the About box once it is on the screen, then presses its OK
+// button with the action key (a posted message reaches the box's own loop).
+class AboutBoxLook {
+ public:
+  AboutBoxLook() {
+    platform::registerClass(
+        {u"WndAboutLookClass",
+         [this](platform::Window w, uint32_t m, uintptr_t f, intptr_t s) -> intptr_t {
+           if (m == kLook) look();
+           return platform::defaultProcedure(w, m, f, s);
+         }});
+    helper_ = platform::createWindow(u"WndAboutLookClass", u"", 0, /*visible=*/false);
+  }
+  ~AboutBoxLook() { platform::destroyWindow(helper_); }
+  void lookSoon() { platform::postMessage(helper_, kLook); }
+
+  std::u16string name, version;
+  int nameHeight = 0, nameWeight = 0, creditHeight = 0, creditWeight = 0, textHeight = 0;
+  bool seen = false;
+
+ private:
+  static constexpr uint32_t kLook = platform::MsgUser + 77;
+  void look() {
+    const platform::Window box = platform::activeWindow();
+    if (!platform::isDialog(box)) return;
+    seen = true;
+    platform::updateWindow(box);
+    const char* dir = std::getenv("QV_BUILD");
+    if (dir) platform::saveScreenPng(std::string(dir) + "/about-box.png");
+    name = platform::itemText(box, app::kAboutNameText);
+    version = platform::itemText(box, app::kAboutVersionText);
+    nameHeight = platform::itemFont(box, app::kAboutNameText).pixelHeight();
+    nameWeight = platform::itemFont(box, app::kAboutNameText).weight();
+    creditHeight = platform::itemFont(box, app::kAboutMp3CreditText).pixelHeight();
+    creditWeight = platform::itemFont(box, app::kAboutMp3CreditText).weight();
+    textHeight = platform::itemFont(box, app::kAboutVersionText).pixelHeight();
+    platform::injectKey(platform::DeviceKey::Escape);  // the navigation bar's close button: Done
+  }
+  platform::Window helper_ = platform::kNoWindow;
+};
+
+TEST_F(MainWindowTest, TheAboutRowShowsTheBoxWithItsFontsUntilItIsClosed) {
+  ASSERT_TRUE(start());
+  AboutBoxLook about;
+  softKey(app::kRightSoftKeyCommand);
+  for (int i = 0; i <= static_cast<int>(MainMenuRow::About); ++i) key(platform::KeyDown);
+  about.lookSoon();
+  key(platform::KeyAction);  // returns once the box has closed
+  ASSERT_TRUE(about.seen);
+  EXPECT_EQ(about.name, u"Quorvane");
+  EXPECT_EQ(about.version, u"Version 0.1");
+  EXPECT_EQ(about.nameWeight, platform::kWeightBold);
+  EXPECT_EQ(about.nameHeight, about.textHeight * 3 / 2);
+  EXPECT_EQ(about.creditWeight, platform::kWeightBold);
+  EXPECT_EQ(about.creditHeight, about.textHeight);
+  EXPECT_FALSE(window_->menuOpen());
+  EXPECT_EQ(platform::activeWindow(), w());
 }
 
 TEST_F(MainWindowTest, TheMenuPaintsOverTheFaceAndTheFaceComesBack) {

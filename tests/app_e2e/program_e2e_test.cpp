@@ -173,8 +173,11 @@ class SessionE2e : public ::testing::Test {
     audioFile_ = folder_.path() + "audio.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile_.c_str(), 1);
+    const auto opening = Clock::now();
     ui_ = std::make_unique<test::HeadlessUi>();
     ASSERT_TRUE(ui_->ok());
+    std::printf("[ measure  ] user interface opened in %.1f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - opening).count());
   }
   void TearDown() override {
     window_.reset();
@@ -185,13 +188,13 @@ class SessionE2e : public ::testing::Test {
 
   bool start() {
     const std::u16string folder = folder_.path16();
-    window_ = std::make_unique<app::MainWindow>(app::MainWindowSetup{
-        folder,
-        [folder] {
-          return engine::Player::create({platform::makeSdlAudioBackend(),
-                                         sources::makeStandardSources({.pluginFolder = folder})});
-        },
-        {}});
+    app::MainWindowSetup setup;
+    setup.programFolder = folder;
+    setup.makePlayer = [folder] {
+      return engine::Player::create({platform::makeSdlAudioBackend(),
+                                     sources::makeStandardSources({.pluginFolder = folder})});
+    };
+    window_ = std::make_unique<app::MainWindow>(std::move(setup));
     return window_->create();
   }
 
@@ -255,7 +258,7 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   platform::pumpMessages();
   const platform::Surface& firstScreen = platform::composedScreen();
   const auto painted = Clock::now();
-  std::printf("[ measure  ] start to first paint: %.1f ms\n",
+  std::printf("[ measure  ] main window start-up to first paint: %.1f ms\n",
               std::chrono::duration<double, std::milli>(painted - started).count());
   instance->forwardTo(window_->window());
 
