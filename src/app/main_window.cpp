@@ -19,7 +19,6 @@ using skin::Command;
 namespace redraw = face::redraw;
 
 constexpr std::u16string_view kSkinsFolder = u"skins/";
-constexpr int32_t kProgramIcon = 101;
 
 // The main window object whose window exists or is being created; its class
 // procedure goes to it. Only the user-interface thread touches it.
@@ -60,7 +59,7 @@ bool MainWindow::create(platform::ShowCommand show) {
   // Registered once per user interface; a later main window of the same
   // session finds the class there, with the same procedure.
   platform::registerClass(
-      {std::u16string(kMainWindowClass), &MainWindow::dispatch, platform::kBlack, kProgramIcon});
+      {std::u16string(kMainWindowClass), &MainWindow::dispatch, platform::kBlack, kProgramIconId});
 
   const platform::Window w =
       platform::createWindow(kMainWindowClass, kMainWindowTitle, 0, /*visible=*/false);
@@ -127,12 +126,8 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
 
 bool MainWindow::startUp() {
   menu_ = makeMainMenu();
-  platform::SoftKeyBarSpec bar;
-  bar.keys[0].command = kLeftSoftKeyCommand;
-  bar.keys[0].text = u"Exit";
-  bar.keys[1].command = kRightSoftKeyCommand;
-  bar.keys[1].text = u"Options";
-  platform::createSoftKeyBar(window_, bar);
+  if (const std::optional<platform::SoftKeyBarSpec> bar = softKeyBar(kMainBarId))
+    platform::createSoftKeyBar(window_, *bar);
   programFolder_ = setup_.programFolder.empty() ? platform::programFolder() : setup_.programFolder;
 
   player_ = setup_.makePlayer ? setup_.makePlayer() : nullptr;

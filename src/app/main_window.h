@@ -15,6 +15,7 @@
 
 #include "app/playlist/playlist_control.h"
 #include "app/playlist/playlist_screen.h"
+#include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
 #include "engine/player.h"
@@ -33,9 +34,9 @@ inline constexpr std::u16string_view kMainWindowClass = u"WndMainClass";
 inline constexpr std::u16string_view kMainWindowTitle = u"Quorvane";
 inline constexpr std::u16string_view kPlayerFailedText = u"Could not start the playback engine.";
 
-// Command ids of the main window's soft keys.
-inline constexpr uint32_t kLeftSoftKeyCommand = 1202;
-inline constexpr uint32_t kRightSoftKeyCommand = 1203;
+// Command ids of the main window's soft keys (soft-key bar resource 301).
+inline constexpr uint32_t kLeftSoftKeyCommand = kMainLeftCommand;
+inline constexpr uint32_t kRightSoftKeyCommand = kMainOptionsCommand;
 
 // The main window's timers and their periods in milliseconds.
 namespace timer {
