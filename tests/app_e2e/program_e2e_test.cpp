@@ -348,6 +348,14 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-menu.png"));
   press(platform::DeviceKey::F2);
   EXPECT_FALSE(window_->menuOpen());
+  // A tap on the third row of the panel, "Shuffle", switches shuffle on.
+  press(platform::DeviceKey::F2);
+  const platform::Rect panel = lists::MenuPanel(window_->skin()).rect();
+  const int row = window_->skin().listMetric(skin::metric::RowHeight);
+  tapFace(panel.left + 60, panel.top + 2 * row + row / 2);
+  EXPECT_FALSE(window_->menuOpen());
+  EXPECT_TRUE(window_->tables().indicator(face::Indicator::ShuffleOn));
+  EXPECT_TRUE(window_->menu().items[2].checked);
 
   // The Exit soft key (F1) writes both files and ends the loop with 0.
   platform::injectKey(platform::DeviceKey::F1);
