@@ -86,13 +86,21 @@ double throughPlayer(const std::string& path, bool equalizer, uint64_t& bytesOut
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: mp3-decode-bench FILE.mp3 [RUNS]\n");
+    std::fprintf(stderr, "usage: mp3-decode-bench FILE.mp3 [RUNS] [plain|off|on]\n");
     return 2;
   }
   std::string path = argv[1];
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (argc > 3) {  // one path once, for instruction counts under callgrind
+    std::string mode = argv[3];
+    uint64_t checksum = 0, pcm = 0;
+    double seconds =
+        mode == "plain" ? plainLibmad(bytes, checksum) : throughPlayer(path, mode == "on", pcm);
+    std::printf("%s: %.3f s\n", mode.c_str(), seconds);
+    return 0;
+  }
   double plain = 1e9, off = 1e9, on = 1e9;
   uint64_t checksum = 0, pcmOff = 0, pcmOn = 0;
   for (int i = 0; i < runs; ++i) {

@@ -11,3 +11,11 @@ if [ ! -f "$FILE" ]; then
     lame --quiet -b 128 - "$FILE"
 fi
 "$BUILD/bench/mp3-decode-bench" "$FILE" "${1:-3}"
+
+# Instruction counts do not depend on what else the machine is doing.
+if [ "${QV_BENCH_CALLGRIND:-0}" = 1 ]; then
+  for mode in plain off on; do
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$BUILD/bench/mp3-decode-bench" \
+      "$FILE" 1 "$mode" 2>&1 | grep -E "Collected|$mode:"
+  done
+fi
