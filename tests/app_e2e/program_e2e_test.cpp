@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -237,11 +238,11 @@ class SessionE2e : public ::testing::Test {
   std::unique_ptr<app::MainWindow> window_;
 };
 
-// Samples that are not silence in the disk driver's file.
-size_t audibleSamples(const std::string& path) {
+// Samples that are not silence in the disk driver's file, within [from, to) bytes.
+size_t audibleSamples(const std::string& path, size_t from = 0, size_t to = SIZE_MAX) {
   const std::vector<uint8_t> pcm = readBytes(path);
   size_t audible = 0;
-  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+  for (size_t i = from & ~size_t{1}; i + 1 < pcm.size() && i + 1 < to; i += 2) {
     const auto v = static_cast<int16_t>(pcm[i] | (pcm[i + 1] << 8));
     audible += std::abs(v) > 300;
   }
@@ -302,10 +303,15 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   ASSERT_GT(w.radius, 0);
   tapFace(w.centreX, w.centreY);
   ASSERT_TRUE(stateBecomes(engine::PlayerState::Paused));
+  // The paused device goes on writing, but only silence (after what SDL had
+  // mixed already, well under a quarter of a second).
   const uintmax_t pausedAt = fileSize(audioFile_);
+  pumpUntil([] { return false; }, 800);
+  const uintmax_t pausedEnd = fileSize(audioFile_);
+  EXPECT_EQ(audibleSamples(audioFile_, pausedAt + 44100, pausedEnd), 0u);
   tapFace(w.centreX, w.centreY);
   ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
-  EXPECT_TRUE(pumpUntil([&] { return fileSize(audioFile_) > pausedAt + 44100; }));
+  EXPECT_TRUE(pumpUntil([&] { return audibleSamples(audioFile_, pausedEnd) > 1000; }));
 
   // Turning the ring above the centre anticlockwise by about a radian lowers
   // the volume by about ten points.
