@@ -175,7 +175,8 @@ intptr_t dialogClassProcedure(Window window, uint32_t message, uintptr_t first, 
 
 intptr_t Dialog::run(Window owner, uintptr_t param) {
   registerClass({std::u16string(kDialogClass), dialogClassProcedure, look::kBack, 0});
-  const Window below = owner != kNoWindow ? owner : activeWindow();
+  // What the screen shows now is what the card dims; the owner when nothing does.
+  const Window below = activeWindow() != kNoWindow ? activeWindow() : owner;
   const Window window =
       createWindow(kDialogClass, layout_.caption, reinterpret_cast<uintptr_t>(this), false);
   if (window == kNoWindow) return kDialogFailed;

@@ -55,10 +55,12 @@ inline constexpr uint32_t NotifySelectionChanged = 1;  // drop-down list: a new 
 inline constexpr uint32_t NotifyTextChanged = 2;       // field: typed or erased text
 inline constexpr uint32_t NotifyPositionChanged = 3;   // slider moving, up-down stepped
 
-// Creates the dialog, sends MsgInitDialog, shows it and runs a nested loop
-// until endDialog; then destroys it (the window below becomes active again)
-// and returns the result given to endDialog. owner is the window the dialog
-// belongs to; kNoWindow for the active window.
+// Creates the dialog, gives the focus to the first control that takes it,
+// sends MsgInitDialog (its result is not used), shows the dialog over the
+// active window and runs a nested loop until endDialog; then destroys it (the
+// window below becomes active again) and returns the result given to
+// endDialog. owner is the window the dialog belongs to; a card dims the active
+// window's picture, or the owner's when no window is active.
 intptr_t runDialog(const DialogTemplate& dialogTemplate, Window owner, DialogProcedure procedure,
                    uintptr_t param = 0);
 // Ends the dialog with result once the current message is handled. False when

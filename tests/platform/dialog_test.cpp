@@ -127,6 +127,20 @@ TEST_F(DialogTest, ReturnsTheButtonThatEndedIt) {
   }
 }
 
+TEST_F(DialogTest, DialogEndedWhileStartingIsNeverShown) {
+  std::vector<Window> activated;
+  DialogScript script;
+  script.init = [](Window d) { endDialog(d, 42); };
+  script.onMessage = [&](Window d, uint32_t m, uintptr_t f, intptr_t) -> intptr_t {
+    if (m == MsgActivate && f == 1) activated.push_back(d);
+    return 0;
+  };
+  EXPECT_EQ(runScriptedDialog(kTemplate, script), 42);
+  EXPECT_TRUE(activated.empty());
+  EXPECT_EQ(activeWindow(), main_);
+  EXPECT_FALSE(endDialog(kNoWindow, 1));
+}
+
 TEST_F(DialogTest, ButtonPressedAndDraggedOffSendsNothing) {
   DialogScript script = recording();
   script.shown = [&](Window d) {
