@@ -402,6 +402,7 @@ TEST_F(DialogTest, FullScreenDialogScrollsToTheFocusedControl) {
     const Rect first = itemScreenRect(d, 100);
     EXPECT_GT(itemScreenRect(d, 119).bottom, bottom);
     setItemFocus(d, 119);
+    EXPECT_TRUE(qv::test::saveScreenshot("full_screen_scrolled"));
     EXPECT_LE(itemScreenRect(d, 119).bottom, bottom);
     EXPECT_LT(itemScreenRect(d, 100).top, first.top);
     // Dragging the content down brings the top back.
