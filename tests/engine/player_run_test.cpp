@@ -108,8 +108,7 @@ TEST(PlayerRun, PauseHoldsThePositionAndResumeContinues) {
   EXPECT_EQ(h.player->position(), held);
   h.player->pause();  // pause again resumes
   ASSERT_TRUE(h.waitForState(State::Stopped));
-  EXPECT_EQ(h.takeStates(),
-            (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
   EXPECT_EQ(h.audio.played(), expectedPcm(h.options, 0, 60000));
 }
 
@@ -123,8 +122,7 @@ TEST(PlayerRun, PlayWhilePausedResumes) {
   EXPECT_TRUE(h.player->play());
   EXPECT_EQ(h.player->state(), State::Playing);
   h.player->stop();
-  EXPECT_EQ(h.takeStates(),
-            (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
 }
 
 TEST(PlayerRun, StopEndsTheRunAndRewinds) {
