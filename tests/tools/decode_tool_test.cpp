@@ -13,26 +13,13 @@
 #include "support/fixtures.h"
 #include "support/offline_run.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace qv::test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
-
 ToolRun runTool(const std::string& arguments) {
-  std::string command =
-      std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " + arguments + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runProgram("quorvane-decode", arguments);
 }
 
 std::vector<int16_t> wavSamples(const std::string& path) {

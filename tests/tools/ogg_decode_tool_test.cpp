@@ -15,31 +15,23 @@
 #include "support/offline_run.h"
 #include "support/plain_ov_read.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace qv::test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
+struct DecodeRun : ToolRun {
   std::vector<int16_t> pcm;  // from the WAV file written
 };
 
 // Runs quorvane-decode on a fixture with extra arguments, writing a WAV file.
-ToolRun decode(const std::string& fixture, const std::string& arguments = "") {
+DecodeRun decode(const std::string& fixture, const std::string& arguments = "") {
   TempFolder folder;
   const std::string wav = folder.path() + "out.wav";
-  std::string command = std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " +
-                        arguments + " " + fixturePath(fixture) + " " + wav + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(wav, std::ios::binary);
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  DecodeRun run;
+  static_cast<ToolRun&>(run) =
+      runProgram("quorvane-decode", arguments + " " + fixturePath(fixture) + " " + wav);
+  std::vector<uint8_t> bytes = readFileBytes(wav);
   if (bytes.size() > 44) run.pcm = samples16({bytes.begin() + 44, bytes.end()});
   return run;
 }

@@ -15,31 +15,13 @@
 #include "engine/preamp.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace qv::test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
-
 ToolRun runTool(const std::string& arguments) {
-  std::string command =
-      std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " + arguments + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return runProgram("quorvane-decode", arguments);
 }
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -55,7 +37,7 @@ struct WavData {
 
 // Walks the chunks of a RIFF/WAVE file for the format's width and the samples.
 WavData readWav(const std::string& path) {
-  std::vector<uint8_t> b = readBytes(path);
+  std::vector<uint8_t> b = readFileBytes(path);
   WavData wav;
   for (size_t at = 12; at + 8 <= b.size();) {
     uint32_t size = le(b, at + 4, 4);
@@ -92,7 +74,7 @@ TEST(FlacPlugin, DecodesExactlyTheSamplesFlacDecodes) {
     EXPECT_EQ(run.output.rfind(f.streamLine, 0), 0u) << run.output;
     WavData wav = readWav(out);
     EXPECT_EQ(wav.bitsPerSample, f.bits) << f.name;
-    EXPECT_EQ(wav.data, readBytes(fixturePath(f.name + ".raw"))) << f.name;
+    EXPECT_EQ(wav.data, readFileBytes(fixturePath(f.name + ".raw"))) << f.name;
   }
 }
 
@@ -111,7 +93,7 @@ TEST(FlacPlugin, SeekLandsOnTheSampleAsked) {
         runTool("--seek " + std::to_string(c.ms) + " " + fixturePath(f.name + ".flac") + " " + out)
             .exitCode,
         0);
-    std::vector<uint8_t> reference = readBytes(fixturePath(f.name + ".raw"));
+    std::vector<uint8_t> reference = readFileBytes(fixturePath(f.name + ".raw"));
     reference.erase(reference.begin(), reference.begin() + c.frame * f.frameBytes);
     EXPECT_EQ(readWav(out).data, reference) << f.name << " at " << c.ms << " ms";
   }
@@ -124,7 +106,7 @@ TEST(FlacPlugin, ThePreampScalesItsOutput) {
                     fixturePath("flac_16bit_stereo_44k.flac") + " " + out)
                 .exitCode,
             0);
-  std::vector<uint8_t> expected = readBytes(fixturePath("flac_16bit_stereo_44k.raw"));
+  std::vector<uint8_t> expected = readFileBytes(fixturePath("flac_16bit_stereo_44k.raw"));
   engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), 16,
                    engine::preampGainFromPosition(50));
   EXPECT_EQ(readWav(out).data, expected);
@@ -135,7 +117,7 @@ TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
   const std::string out = folder.path() + "cut.wav";
   ASSERT_EQ(runTool(fixturePath("flac_16bit_cut.flac") + " " + out).exitCode, 0);
   std::vector<uint8_t> got = readWav(out).data;
-  std::vector<uint8_t> whole = readBytes(fixturePath("flac_16bit_stereo_44k.raw"));
+  std::vector<uint8_t> whole = readFileBytes(fixturePath("flac_16bit_stereo_44k.raw"));
   ASSERT_GE(got.size(), 10 * 1152 * 4u);
   ASSERT_LT(got.size(), whole.size());
   EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));

@@ -16,6 +16,7 @@
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "util/utf.h"
 
 namespace qv::test {
@@ -25,27 +26,9 @@ using skin::ElementKind;
 using skin::Skin;
 using skin::SkinFile;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
+// Standard output and standard error together.
 ToolRun sk2tool(const std::string& arguments) {
-  const std::string command =
-      std::string(std::getenv("QV_PROGRAM_DIR")) + "/sk2tool " + arguments + " 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return runProgram("sk2tool", arguments, true);
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -71,9 +54,9 @@ void expectRoundTrip(const std::string& skinPath) {
   const ToolRun built =
       sk2tool("build " + folder.path() + "src/SKIN.json " + folder.path() + "again.sk2");
   ASSERT_EQ(built.exitCode, 0) << built.output;
-  const std::vector<uint8_t> original = readBytes(skinPath);
+  const std::vector<uint8_t> original = readFileBytes(skinPath);
   ASSERT_FALSE(original.empty());
-  EXPECT_TRUE(readBytes(folder.path() + "again.sk2") == original);
+  EXPECT_TRUE(readFileBytes(folder.path() + "again.sk2") == original);
 }
 
 TEST(Sk2tool, UnpackThenBuildGivesTheSameFile) {

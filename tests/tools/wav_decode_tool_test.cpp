@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/offline_run.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "util/little_endian.h"
 
 namespace qv::test {
@@ -21,37 +22,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void writeId(util::ByteWriter& out, const char* id) {
   out.writeBytes({reinterpret_cast<const uint8_t*>(id), 4});
 }
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
+struct DecodeRun : ToolRun {
   uint16_t channels = 0, bits = 0;
   uint32_t rate = 0;
   Bytes data;  // the data chunk of the WAV file written
 };
 
 // Runs quorvane-decode on input with extra arguments, writing a WAV file.
-ToolRun decode(const std::string& input, const std::string& arguments = "") {
+DecodeRun decode(const std::string& input, const std::string& arguments = "") {
   TempFolder folder;
   const std::string wav = folder.path() + "out.wav";
-  std::string command = std::string(std::getenv("QV_PROGRAM_DIR")) + "/quorvane-decode " +
-                        arguments + " " + input + " " + wav + " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  Bytes bytes = readFile(wav);
+  DecodeRun run;
+  static_cast<ToolRun&>(run) = runProgram("quorvane-decode", arguments + " " + input + " " + wav);
+  Bytes bytes = readFileBytes(wav);
   if (bytes.size() < 44) return run;
   run.channels = util::loadU16(&bytes[22]);
   run.rate = util::loadU32(&bytes[24]);
@@ -82,7 +69,7 @@ TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
     EXPECT_EQ(run.channels, c.channels);
     EXPECT_EQ(run.bits, c.bits);
     EXPECT_EQ(run.rate, c.rate);
-    EXPECT_EQ(run.data, readFile(fixturePath(name + ".raw")));
+    EXPECT_EQ(run.data, readFileBytes(fixturePath(name + ".raw")));
   }
 }
 
@@ -130,7 +117,7 @@ TEST(WavDecodeTool, CompressedFilesConvert) {
     auto run = decode(fixturePath(base + ".wav"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.bits, 16);
-    EXPECT_EQ(run.data, readFile(fixturePath(base + ".raw")));
+    EXPECT_EQ(run.data, readFileBytes(fixturePath(base + ".raw")));
   }
 }
 
@@ -139,7 +126,7 @@ TEST(WavDecodeTool, EqualizerPreampScalesWavOutput) {
     SCOPED_TRACE(name);
     std::string base = name;
     auto run = decode(fixturePath(base + ".wav"), "--eq 1,62,0,0,0,0,0,0,0,0,0,0");
-    Bytes expected = readFile(fixturePath(base + ".raw"));
+    Bytes expected = readFileBytes(fixturePath(base + ".raw"));
     engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), run.bits, 25);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.data, expected);

@@ -1,0 +1,21 @@
+#pragma once
+// Runs a program of the assembled program folder as a user would.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;  // standard output, with standard error when asked for
+};
+
+// arguments is a shell command line; standard error is dropped unless withErrors.
+ToolRun runProgram(const std::string& program, const std::string& arguments,
+                   bool withErrors = false);
+
+std::vector<uint8_t> readFileBytes(const std::string& path);
+
+}  // namespace qv::test
