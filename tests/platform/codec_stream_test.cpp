@@ -47,7 +47,7 @@ Bytes extensibleExtra(uint16_t subformatTag, uint8_t suffixFirstByte = 0x00) {
                             0x38,
                             0x9B,
                             0x71};
-  extra.insert(extra.end(), std::begin(suffix), std::end(suffix));
+  for (uint8_t byte : suffix) extra.push_back(byte);
   return extra;
 }
 
