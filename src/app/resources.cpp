@@ -210,9 +210,9 @@ std::optional<platform::SoftKeyBarSpec> softKeyBar(uint32_t id) {
   if (!r) return std::nullopt;
   auto left = softKey(r->left), right = softKey(r->right);
   if (!left || !right) return std::nullopt;
-  platform::SoftKeyBarSpec spec;
-  spec.keys = {std::move(*left), std::move(*right)};
-  return spec;
+  platform::SoftKeyBarSpec layout;
+  layout.keys = {std::move(*left), std::move(*right)};
+  return layout;
 }
 
 platform::Surface programIcon() {

@@ -19,10 +19,10 @@ void changed(Window window) {
 
 }  // namespace
 
-bool createSoftKeyBar(Window owner, const SoftKeyBarSpec& spec) {
+bool createSoftKeyBar(Window owner, const SoftKeyBarSpec& layout) {
   WindowRecord* r = record(owner);
   if (!r) return false;
-  r->softKeys = spec;
+  r->softKeys = layout;
   changed(owner);
   return true;
 }

@@ -42,7 +42,7 @@ struct SoftKeyBarSpec {
 };
 
 // Gives the window a bar (replacing one it has). False when there is no such window.
-bool createSoftKeyBar(Window owner, const SoftKeyBarSpec& spec);
+bool createSoftKeyBar(Window owner, const SoftKeyBarSpec& layout);
 bool hasSoftKeyBar(Window owner);
 void destroySoftKeyBar(Window owner);
 // position 0 is the left button, 1 the right one.

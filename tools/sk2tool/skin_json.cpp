@@ -57,17 +57,17 @@ class Builder {
                int64_t& out);
   bool paramValue(const Json& value, const ParamName& name, const std::string& where, int64_t low,
                   int64_t high, int64_t& out);
-  bool picture(const Json& spec, const std::string& where, SkinFileBitmap& out);
-  bool pngPicture(const Json& spec, const std::string& where, SkinFileBitmap& out);
-  bool rawPicture(const Json& spec, const std::string& where, SkinFileBitmap& out);
-  bool element(const Json& spec, const std::string& where, skin::SkinFileElement& out);
-  bool namedPictures(const Json& spec, const KindNames& kind, const std::string& where,
+  bool picture(const Json& layout, const std::string& where, SkinFileBitmap& out);
+  bool pngPicture(const Json& layout, const std::string& where, SkinFileBitmap& out);
+  bool rawPicture(const Json& layout, const std::string& where, SkinFileBitmap& out);
+  bool element(const Json& layout, const std::string& where, skin::SkinFileElement& out);
+  bool namedPictures(const Json& layout, const KindNames& kind, const std::string& where,
                      std::vector<SkinFileBitmap>& out);
-  bool pictureList(const Json& spec, const std::string& where, std::vector<SkinFileBitmap>& out);
+  bool pictureList(const Json& layout, const std::string& where, std::vector<SkinFileBitmap>& out);
   template <typename T>
-  bool table(const Json& spec, const std::vector<ParamName>& names, const char* prefix,
+  bool table(const Json& layout, const std::vector<ParamName>& names, const char* prefix,
              const std::string& where, int64_t low, int64_t high, std::vector<T>& out);
-  bool icons(const Json& spec, const std::string& where, std::vector<SkinFileBitmap>& out);
+  bool icons(const Json& layout, const std::string& where, std::vector<SkinFileBitmap>& out);
   const RgbaImage* image(const std::string& name, const std::string& where);
 
   std::string folder_;
@@ -133,26 +133,26 @@ const RgbaImage* Builder::image(const std::string& name, const std::string& wher
   return slot.get();
 }
 
-bool Builder::picture(const Json& spec, const std::string& where, SkinFileBitmap& out) {
+bool Builder::picture(const Json& layout, const std::string& where, SkinFileBitmap& out) {
   out = {};
-  if (spec.is_null()) return true;
-  if (spec.is_string()) return pngPicture(Json{{"file", spec}}, where, out);
-  if (!spec.is_object()) return fail(where, "expected a file name, null or an object");
-  return spec.contains("data") ? rawPicture(spec, where, out) : pngPicture(spec, where, out);
+  if (layout.is_null()) return true;
+  if (layout.is_string()) return pngPicture(Json{{"file", layout}}, where, out);
+  if (!layout.is_object()) return fail(where, "expected a file name, null or an object");
+  return layout.contains("data") ? rawPicture(layout, where, out) : pngPicture(layout, where, out);
 }
 
-bool Builder::pngPicture(const Json& spec, const std::string& where, SkinFileBitmap& out) {
-  for (const auto& [key, value] : spec.items())
+bool Builder::pngPicture(const Json& layout, const std::string& where, SkinFileBitmap& out) {
+  for (const auto& [key, value] : layout.items())
     if (key != "file" && key != "crop" && key != "mask" && key != "matte" && key != "flag" &&
         key != "dither")
       return fail(where, "unknown key \"" + key + "\"");
-  if (!spec.contains("file") || !spec["file"].is_string())
+  if (!layout.contains("file") || !layout["file"].is_string())
     return fail(where, "expected \"file\" with a PNG file name");
   PictureSource source;
-  source.image = image(spec["file"].get<std::string>(), where);
+  source.image = image(layout["file"].get<std::string>(), where);
   if (!source.image) return false;
-  if (spec.contains("crop")) {
-    const Json& crop = spec["crop"];
+  if (layout.contains("crop")) {
+    const Json& crop = layout["crop"];
     if (!crop.is_array() || crop.size() != 4) return fail(where + ".crop", "expected [x, y, w, h]");
     int64_t v[4];
     for (size_t i = 0; i < 4; ++i)
@@ -160,22 +160,22 @@ bool Builder::pngPicture(const Json& spec, const std::string& where, SkinFileBit
     source.crop = CropRect{static_cast<int>(v[0] * scale_), static_cast<int>(v[1] * scale_),
                            static_cast<int>(v[2] * scale_), static_cast<int>(v[3] * scale_)};
   }
-  if (spec.contains("mask")) {
-    if (!spec["mask"].is_string()) return fail(where + ".mask", "expected a PNG file name");
-    source.mask = image(spec["mask"].get<std::string>(), where + ".mask");
+  if (layout.contains("mask")) {
+    if (!layout["mask"].is_string()) return fail(where + ".mask", "expected a PNG file name");
+    source.mask = image(layout["mask"].get<std::string>(), where + ".mask");
     if (!source.mask) return false;
   }
   std::optional<uint32_t> matte = skinMatte_;
-  if (spec.contains("matte")) {
+  if (layout.contains("matte")) {
     const auto colour =
-        spec["matte"].is_string() ? colourValue(spec["matte"].get<std::string>()) : std::nullopt;
+        layout["matte"].is_string() ? colourValue(layout["matte"].get<std::string>()) : std::nullopt;
     if (!colour) return fail(where + ".matte", "expected a colour \"#rrggbb\"");
     matte = colour;
   }
   source.dither = skinDither_;
-  if (spec.contains("dither")) {
-    if (!spec["dither"].is_boolean()) return fail(where + ".dither", "expected true or false");
-    source.dither = spec["dither"].get<bool>();
+  if (layout.contains("dither")) {
+    if (!layout["dither"].is_boolean()) return fail(where + ".dither", "expected true or false");
+    source.dither = layout["dither"].get<bool>();
   }
   // The conversion takes 0xRRGGBB.
   if (matte) source.matte = ((*matte & 0xFF) << 16) | (*matte & 0xFF00) | ((*matte >> 16) & 0xFF);
@@ -185,25 +185,25 @@ bool Builder::pngPicture(const Json& spec, const std::string& where, SkinFileBit
     return fail(where, "the crop does not lie on the picture and its mask");
   if (width > 65535 || height > 65535) return fail(where, "larger than 65535 pixels");
   out = skin::encodePicture(static_cast<uint16_t>(width), static_cast<uint16_t>(height), pixels);
-  if (spec.contains("flag")) {
+  if (layout.contains("flag")) {
     int64_t flag = 0;
-    if (!integer(spec["flag"], where + ".flag", 1, 255, flag)) return false;
+    if (!integer(layout["flag"], where + ".flag", 1, 255, flag)) return false;
     out.presentFlag = static_cast<uint8_t>(flag);
   }
   return true;
 }
 
-bool Builder::rawPicture(const Json& spec, const std::string& where, SkinFileBitmap& out) {
-  for (const auto& [key, value] : spec.items())
+bool Builder::rawPicture(const Json& layout, const std::string& where, SkinFileBitmap& out) {
+  for (const auto& [key, value] : layout.items())
     if (key != "data" && key != "width" && key != "height" && key != "flag" && key != "preview")
       return fail(where, "unknown key \"" + key + "\"");
   int64_t width = 0, height = 0, flag = 1;
-  if (!spec["data"].is_string()) return fail(where + ".data", "expected a file name");
-  if (!integer(spec.value("width", Json()), where + ".width", 0, 65535, width) ||
-      !integer(spec.value("height", Json()), where + ".height", 0, 65535, height))
+  if (!layout["data"].is_string()) return fail(where + ".data", "expected a file name");
+  if (!integer(layout.value("width", Json()), where + ".width", 0, 65535, width) ||
+      !integer(layout.value("height", Json()), where + ".height", 0, 65535, height))
     return false;
-  if (spec.contains("flag") && !integer(spec["flag"], where + ".flag", 1, 255, flag)) return false;
-  const std::string path = (fs::path(folder_) / spec["data"].get<std::string>()).string();
+  if (layout.contains("flag") && !integer(layout["flag"], where + ".flag", 1, 255, flag)) return false;
+  const std::string path = (fs::path(folder_) / layout["data"].get<std::string>()).string();
   out.presentFlag = static_cast<uint8_t>(flag);
   out.width = static_cast<uint16_t>(width);
   out.height = static_cast<uint16_t>(height);
@@ -213,18 +213,18 @@ bool Builder::rawPicture(const Json& spec, const std::string& where, SkinFileBit
   return true;
 }
 
-bool Builder::pictureList(const Json& spec, const std::string& where,
+bool Builder::pictureList(const Json& layout, const std::string& where,
                           std::vector<SkinFileBitmap>& out) {
-  if (!spec.is_array()) return fail(where, "expected an array of pictures");
-  for (size_t i = 0; i < spec.size(); ++i)
-    if (!picture(spec[i], where + "[" + std::to_string(i) + "]", out.emplace_back())) return false;
+  if (!layout.is_array()) return fail(where, "expected an array of pictures");
+  for (size_t i = 0; i < layout.size(); ++i)
+    if (!picture(layout[i], where + "[" + std::to_string(i) + "]", out.emplace_back())) return false;
   return true;
 }
 
-bool Builder::namedPictures(const Json& spec, const KindNames& kind, const std::string& where,
+bool Builder::namedPictures(const Json& layout, const KindNames& kind, const std::string& where,
                             std::vector<SkinFileBitmap>& out) {
-  if (!spec.is_object()) return fail(where, "expected pictures by name");
-  for (const auto& [key, value] : spec.items()) {
+  if (!layout.is_object()) return fail(where, "expected pictures by name");
+  for (const auto& [key, value] : layout.items()) {
     size_t index = 0;
     while (index < kind.pictures.size() && key != kind.pictures[index]) ++index;
     if (index == kind.pictures.size())
@@ -236,10 +236,10 @@ bool Builder::namedPictures(const Json& spec, const KindNames& kind, const std::
   return true;
 }
 
-bool Builder::element(const Json& spec, const std::string& where, skin::SkinFileElement& out) {
-  if (!spec.is_object() || !spec.contains("kind"))
+bool Builder::element(const Json& layout, const std::string& where, skin::SkinFileElement& out) {
+  if (!layout.is_object() || !layout.contains("kind"))
     return fail(where, "expected an element with \"kind\"");
-  const Json& kindSpec = spec["kind"];
+  const Json& kindSpec = layout["kind"];
   std::optional<uint16_t> kind;
   if (kindSpec.is_string()) {
     kind = kindByName(kindSpec.get<std::string>());
@@ -251,24 +251,24 @@ bool Builder::element(const Json& spec, const std::string& where, skin::SkinFile
   }
   out.kind = *kind;
 
-  if (spec.contains("params")) {  // the plain form: values as stored
-    for (const auto& [key, value] : spec.items())
+  if (layout.contains("params")) {  // the plain form: values as stored
+    for (const auto& [key, value] : layout.items())
       if (key != "kind" && key != "params" && key != "pictures")
         return fail(where, "unknown key \"" + key + "\" beside \"params\"");
-    if (!spec["params"].is_array()) return fail(where + ".params", "expected an array");
-    for (size_t i = 0; i < spec["params"].size(); ++i) {
+    if (!layout["params"].is_array()) return fail(where + ".params", "expected an array");
+    for (size_t i = 0; i < layout["params"].size(); ++i) {
       int64_t value = 0;
-      if (!integer(spec["params"][i], where + ".params", kInt32Min, kInt32Max, value)) return false;
+      if (!integer(layout["params"][i], where + ".params", kInt32Min, kInt32Max, value)) return false;
       out.params.push_back(static_cast<int32_t>(value));
     }
-    return !spec.contains("pictures") ||
-           pictureList(spec["pictures"], where + ".pictures", out.bitmaps);
+    return !layout.contains("pictures") ||
+           pictureList(layout["pictures"], where + ".pictures", out.bitmaps);
   }
 
   const KindNames* names = kindNames(out.kind);
   if (!names)
     return fail(where, "an element of kind " + std::to_string(out.kind) + " needs \"params\"");
-  for (const auto& [key, value] : spec.items()) {
+  for (const auto& [key, value] : layout.items()) {
     if (key == "kind" || key == "pictures" || key == "extraParams" || key == "extraPictures")
       continue;
     bool known = false;
@@ -277,15 +277,15 @@ bool Builder::element(const Json& spec, const std::string& where, skin::SkinFile
       return fail(where, "a " + std::string(names->name) + " has no parameter \"" + key + "\"");
   }
   for (const ParamName& p : names->params) {
-    if (!spec.contains(p.name))
+    if (!layout.contains(p.name))
       return fail(where, "missing parameter \"" + std::string(p.name) + "\"");
     int64_t value = 0;
-    if (!paramValue(spec[p.name], p, where + "." + p.name, kInt32Min, kInt32Max, value))
+    if (!paramValue(layout[p.name], p, where + "." + p.name, kInt32Min, kInt32Max, value))
       return false;
     out.params.push_back(static_cast<int32_t>(static_cast<uint32_t>(value)));
   }
-  if (spec.contains("extraParams")) {
-    const Json& extra = spec["extraParams"];
+  if (layout.contains("extraParams")) {
+    const Json& extra = layout["extraParams"];
     if (!extra.is_array()) return fail(where + ".extraParams", "expected an array");
     for (const Json& value : extra) {
       int64_t number = 0;
@@ -293,21 +293,21 @@ bool Builder::element(const Json& spec, const std::string& where, skin::SkinFile
       out.params.push_back(static_cast<int32_t>(number));
     }
   }
-  if (spec.contains("pictures") &&
-      !namedPictures(spec["pictures"], *names, where + ".pictures", out.bitmaps))
+  if (layout.contains("pictures") &&
+      !namedPictures(layout["pictures"], *names, where + ".pictures", out.bitmaps))
     return false;
-  if (spec.contains("extraPictures")) {
+  if (layout.contains("extraPictures")) {
     out.bitmaps.resize(names->pictures.size());
-    if (!pictureList(spec["extraPictures"], where + ".extraPictures", out.bitmaps)) return false;
+    if (!pictureList(layout["extraPictures"], where + ".extraPictures", out.bitmaps)) return false;
   }
   return true;
 }
 
 template <typename T>
-bool Builder::table(const Json& spec, const std::vector<ParamName>& names, const char* prefix,
+bool Builder::table(const Json& layout, const std::vector<ParamName>& names, const char* prefix,
                     const std::string& where, int64_t low, int64_t high, std::vector<T>& out) {
-  if (!spec.is_object()) return fail(where, "expected entries by name");
-  for (const auto& [key, value] : spec.items()) {
+  if (!layout.is_object()) return fail(where, "expected entries by name");
+  for (const auto& [key, value] : layout.items()) {
     const auto index = entryIndex(names, key, prefix);
     if (!index || *index > 65534) return fail(where, "unknown entry \"" + key + "\"");
     const ParamName name =
@@ -321,10 +321,10 @@ bool Builder::table(const Json& spec, const std::vector<ParamName>& names, const
   return true;
 }
 
-bool Builder::icons(const Json& spec, const std::string& where, std::vector<SkinFileBitmap>& out) {
-  if (spec.is_array()) return pictureList(spec, where, out);
-  if (!spec.is_object()) return fail(where, "expected icons by name or an array");
-  for (const auto& [key, value] : spec.items()) {
+bool Builder::icons(const Json& layout, const std::string& where, std::vector<SkinFileBitmap>& out) {
+  if (layout.is_array()) return pictureList(layout, where, out);
+  if (!layout.is_object()) return fail(where, "expected icons by name or an array");
+  for (const auto& [key, value] : layout.items()) {
     const auto index = iconIndex(key);
     if (!index || *index > 65534) return fail(where, "unknown icon \"" + key + "\"");
     if (out.size() <= *index) out.resize(*index + 1);
