@@ -8,13 +8,14 @@
 
 #include "platform/device_services.h"
 #include "platform/dialog_window.h"
+#include "platform/running_dialog.h"
 #include "platform/soft_key_bar.h"
 #include "platform/text.h"
 #include "platform/ui_session.h"
 #include "platform/window_messages.h"
 #include "util/text.h"
 
-namespace qv::platform {
+namespace qv::platform::detail {
 
 namespace {
 
@@ -22,134 +23,9 @@ constexpr std::u16string_view kDialogClass = u"WndDialogClass";
 constexpr int kBackdropDimPercent = 45;
 constexpr uint32_t kKeyBackspace = 8;
 
-class Dialog {
- public:
-  Dialog(DialogLayout layout, DialogProcedure procedure)
-      : layout_(std::move(layout)), procedure_(std::move(procedure)), metrics_(screenSize().width) {
-    fitFieldsToUpDowns();
-  }
-
-  intptr_t run(Window owner, uintptr_t param);
-  intptr_t handle(uint32_t message, uintptr_t first, intptr_t second);
-  void attach(Window window) { window_ = window; }
-  void detach();
-
-  void end(intptr_t result);
-  void setFullScreen();
-  Control* control(uint32_t id);
-  // Something shown changed.
-  void changed() { invalidate(window_); }
-  void focus(int index, bool scroll);
-  uint32_t focusedId() const { return focus_ >= 0 ? controls()[focus_].id : kNoControlId; }
-  int indexOf(uint32_t id) const;
-  Rect screenRectOf(uint32_t id) const;
-  void setUpDownPosition(Control& upDown, int32_t position);
-  const Font& font() const { return layout_.font; }
-
- private:
-  enum class Hold { None, Control, Slider, List, ScrollBar, Drag, Swallowed };
-  struct ListGeometry {
-    Rect rect;  // client pixels
-    int visible = 0;
-  };
-
-  std::vector<Control>& controls() { return layout_.controls; }
-  const std::vector<Control>& controls() const { return layout_.controls; }
-
-  // Geometry.
-  // A field's text stops where an attached up-down covers it.
-  void fitFieldsToUpDowns();
-  void arrange();
-  void captureBackdrop(Window below);
-  int titleHeight() const { return metrics_.fontHeight() + 2 * metrics_.scale(7); }
-  int contentHeight() const { return std::max(layout_.content.height, viewport_.height()); }
-  int maxScroll() const { return std::max(0, layout_.content.height - viewport_.height()); }
-  bool scrollable() const { return maxScroll() > 0; }
-  void scrollTo(int y);
-  void scrollIntoView(int index);
-  Rect scrollBarArea() const;
-  Rect toClient(const Rect& content) const {
-    return content.offset(viewport_.left, viewport_.top - scroll_);
-  }
-  Point toContent(Point client) const {
-    return {client.x - viewport_.left, client.y - viewport_.top + scroll_};
-  }
-  int hit(Point client) const;
-  ListGeometry listGeometry() const;
-  int listItemAt(Point client) const;
-  int itemHeight() const { return metrics_.fontHeight() + metrics_.scale(10); }
-
-  // Painting.
-  void paint();
-  void paintFrame(Surface& target);
-  void paintScrollBar(Surface& target);
-  void paintList(Surface& target);
-  ControlLook lookOf(int index) const;
-
-  // Input.
-  void stylusDown(Point p);
-  void stylusMove(Point p);
-  void stylusUp(Point p);
-  void pressControl(int index, Point p);
-  void releaseControl(int index);
-  void key(uint32_t code);
-  void listKey(uint32_t code);
-  void sideways(int direction);
-  void activate(int index);
-  void typed(char16_t unit);
-  void erase();
-
-  // What controls do.
-  intptr_t callProcedure(uint32_t message, uintptr_t first, intptr_t second);
-  void command(uintptr_t first);
-  void notify(int index, uint32_t code) { command(packCommand(controls()[index].id, code)); }
-  void click(int index);
-  void step(int upDownIndex, int direction);
-  void setSlider(int index, int32_t value);
-  void select(int index, int item);
-  int buddyOf(int upDownIndex) const;
-  int upDownOf(int fieldIndex) const;
-  void moveFocus(int direction);
-  void openList(int index);
-  void closeList();
-  void moveListHighlight(int to);
-
-  DialogLayout layout_;
-  DialogProcedure procedure_;
-  LookMetrics metrics_;
-  Window window_ = kNoWindow;
-  bool fullScreen_ = false;
-  bool arranged_ = false;
-  bool ended_ = false;
-  intptr_t result_ = 0;
-  int focus_ = -1;
-
-  Rect card_;      // client pixels: the card, or the whole client when full screen
-  Rect viewport_;  // client pixels: where the content shows
-  int scroll_ = 0;
-  Surface backdrop_;
-  Surface content_;
-
-  Hold hold_ = Hold::None;
-  int held_ = -1;
-  int heldPart_ = 0;
-  bool heldInside_ = false;
-  int dragStartY_ = 0;
-  int dragStartScroll_ = 0;
-
-  int list_ = -1;  // the control whose list is open
-  int listHighlight_ = -1;
-  int listFirst_ = 0;
-};
-
 std::map<Window, Dialog*>& registry() {
   static std::map<Window, Dialog*> dialogs;  // user-interface thread only
   return dialogs;
-}
-
-Dialog* findDialog(Window window) {
-  auto it = registry().find(window);
-  return it == registry().end() ? nullptr : it->second;
 }
 
 intptr_t dialogClassProcedure(Window window, uint32_t message, uintptr_t first, intptr_t second) {
@@ -169,6 +45,13 @@ intptr_t dialogClassProcedure(Window window, uint32_t message, uintptr_t first, 
     return 0;
   }
   return dialog->handle(message, first, second);
+}
+
+}  // namespace
+
+Dialog* findDialog(Window window) {
+  auto it = registry().find(window);
+  return it == registry().end() ? nullptr : it->second;
 }
 
 // ---- running ----
@@ -812,232 +695,4 @@ void Dialog::moveListHighlight(int to) {
   changed();
 }
 
-}  // namespace
-
-// ---- the public calls ----
-
-namespace {
-
-// Runs f on the dialog's control id; repaints when f reports a change.
-template <typename F>
-bool withControl(Window dialog, uint32_t id, F f) {
-  Dialog* d = findDialog(dialog);
-  Control* c = d ? d->control(id) : nullptr;
-  if (!c || !f(*d, *c)) return false;
-  d->changed();
-  return true;
-}
-
-template <typename T, typename F>
-T readControl(Window dialog, uint32_t id, T none, F f) {
-  Dialog* d = findDialog(dialog);
-  const Control* c = d ? d->control(id) : nullptr;
-  return c ? f(*d, *c) : none;
-}
-
-bool hasText(const Control& c) {
-  switch (c.kind) {
-    case ControlKind::Static:
-    case ControlKind::NumberField:
-    case ControlKind::EditField:
-    case ControlKind::CheckBox:
-    case ControlKind::Button:
-    case ControlKind::DefaultButton:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool hasPosition(const Control& c) {
-  return c.kind == ControlKind::Slider || c.kind == ControlKind::UpDown;
-}
-
-}  // namespace
-
-intptr_t runDialogLayout(DialogLayout layout, Window owner, DialogProcedure procedure,
-                         uintptr_t param) {
-  Dialog dialog(std::move(layout), std::move(procedure));
-  return dialog.run(owner, param);
-}
-
-intptr_t runDialog(const DialogTemplate& dialogTemplate, Window owner, DialogProcedure procedure,
-                   uintptr_t param) {
-  return runDialogLayout(layoutFromTemplate(dialogTemplate, screenSize().width), owner,
-                         std::move(procedure), param);
-}
-
-bool endDialog(Window dialog, intptr_t result) {
-  Dialog* d = findDialog(dialog);
-  if (d) d->end(result);
-  return d != nullptr;
-}
-
-bool isDialog(Window dialog) {
-  return findDialog(dialog) != nullptr;
-}
-
-bool setDialogFullScreen(Window dialog) {
-  Dialog* d = findDialog(dialog);
-  if (d) d->setFullScreen();
-  return d != nullptr;
-}
-
-bool setItemText(Window dialog, uint32_t id, std::u16string_view text) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (!hasText(c)) return false;
-    c.text = c.isField() ? text.substr(0, c.limit) : text;
-    return true;
-  });
-}
-
-std::u16string itemText(Window dialog, uint32_t id, size_t maxUnits) {
-  return readControl(dialog, id, std::u16string(), [&](Dialog&, const Control& c) {
-    if (c.kind == ControlKind::DropDownList)
-      return c.selection >= 0 && c.selection < static_cast<int>(c.items.size())
-                 ? c.items[c.selection].substr(0, maxUnits)
-                 : std::u16string();
-    return c.text.substr(0, maxUnits);
-  });
-}
-
-std::optional<int32_t> itemNumber(Window dialog, uint32_t id) {
-  return readControl(dialog, id, std::optional<int32_t>(),
-                     [](Dialog&, const Control& c) { return parseNumber(c.text); });
-}
-
-bool setItemNumber(Window dialog, uint32_t id, int32_t value) {
-  return setItemText(dialog, id, util::decimal(value));
-}
-
-bool setItemTextLimit(Window dialog, uint32_t id, size_t maxUnits) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (!c.isField()) return false;
-    c.limit = maxUnits;
-    if (c.text.size() > maxUnits) c.text.resize(maxUnits);
-    return true;
-  });
-}
-
-bool setItemChecked(Window dialog, uint32_t id, bool checked) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (c.kind != ControlKind::CheckBox) return false;
-    c.checked = checked;
-    return true;
-  });
-}
-
-bool itemChecked(Window dialog, uint32_t id) {
-  return readControl(dialog, id, false, [](Dialog&, const Control& c) {
-    return c.kind == ControlKind::CheckBox && c.checked;
-  });
-}
-
-int addListItem(Window dialog, uint32_t id, std::u16string_view text) {
-  int index = -1;
-  withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (c.kind != ControlKind::DropDownList) return false;
-    c.items.emplace_back(text);
-    index = static_cast<int>(c.items.size()) - 1;
-    return true;
-  });
-  return index;
-}
-
-bool clearList(Window dialog, uint32_t id) {
-  return withControl(dialog, id, [](Dialog&, Control& c) {
-    if (c.kind != ControlKind::DropDownList) return false;
-    c.items.clear();
-    c.selection = -1;
-    return true;
-  });
-}
-
-int listItemCount(Window dialog, uint32_t id) {
-  return readControl(dialog, id, 0, [](Dialog&, const Control& c) {
-    return c.kind == ControlKind::DropDownList ? static_cast<int>(c.items.size()) : 0;
-  });
-}
-
-bool selectListItem(Window dialog, uint32_t id, int index) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (c.kind != ControlKind::DropDownList || index < -1 ||
-        index >= static_cast<int>(c.items.size()))
-      return false;
-    c.selection = index;
-    return true;
-  });
-}
-
-int listSelection(Window dialog, uint32_t id) {
-  return readControl(dialog, id, -1, [](Dialog&, const Control& c) {
-    return c.kind == ControlKind::DropDownList ? c.selection : -1;
-  });
-}
-
-bool setItemRange(Window dialog, uint32_t id, int32_t minimum, int32_t maximum) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (!hasPosition(c)) return false;
-    c.minimum = std::min(minimum, maximum);
-    c.maximum = std::max(minimum, maximum);
-    c.position = c.clamp(c.position);
-    return true;
-  });
-}
-
-bool setItemStep(Window dialog, uint32_t id, int32_t step) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (c.kind != ControlKind::UpDown || step <= 0) return false;
-    c.step = step;
-    return true;
-  });
-}
-
-bool setItemPosition(Window dialog, uint32_t id, int32_t position) {
-  return withControl(dialog, id, [&](Dialog& d, Control& c) {
-    if (!hasPosition(c)) return false;
-    if (c.kind == ControlKind::UpDown)
-      d.setUpDownPosition(c, position);
-    else
-      c.position = c.clamp(position);
-    return true;
-  });
-}
-
-int32_t itemPosition(Window dialog, uint32_t id) {
-  return readControl(dialog, id, 0,
-                     [](Dialog&, const Control& c) { return hasPosition(c) ? c.position : 0; });
-}
-
-bool setItemFont(Window dialog, uint32_t id, const Font& font) {
-  return withControl(dialog, id, [&](Dialog&, Control& c) {
-    if (!font.valid()) return false;
-    c.font = font;
-    return true;
-  });
-}
-
-Font itemFont(Window dialog, uint32_t id) {
-  return readControl(dialog, id, Font(),
-                     [](Dialog& d, const Control& c) { return c.font ? *c.font : d.font(); });
-}
-
-bool setItemFocus(Window dialog, uint32_t id) {
-  Dialog* d = findDialog(dialog);
-  const int i = d ? d->indexOf(id) : -1;
-  if (i < 0 || !d->control(id)->focusable()) return false;
-  d->focus(i, true);
-  return true;
-}
-
-uint32_t focusedItem(Window dialog) {
-  Dialog* d = findDialog(dialog);
-  return d ? d->focusedId() : kNoControlId;
-}
-
-Rect itemScreenRect(Window dialog, uint32_t id) {
-  Dialog* d = findDialog(dialog);
-  return d ? d->screenRectOf(id) : Rect{};
-}
-
-}  // namespace qv::platform
+}  // namespace qv::platform::detail
