@@ -9,9 +9,10 @@ class ScriptedDevice : public platform::AudioDevice {
   ScriptedDevice(std::shared_ptr<ScriptedAudioState> state, platform::PcmFormat format)
       : state_(std::move(state)), format_(format) {}
   ~ScriptedDevice() override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     state_->open = false;
     state_->queued.clear();
+    state_->callbackDone.wait(lock, [this] { return state_->callbacksInFlight == 0; });
   }
   const platform::PcmFormat& format() const override { return format_; }
   bool prepare(platform::AudioBlock&) override { return true; }
@@ -35,11 +36,12 @@ class ScriptedDevice : public platform::AudioDevice {
     std::deque<platform::AudioBlock*> dropped;
     platform::BlockDoneCallback callback;
     {
-      std::lock_guard lock(state_->mutex);
+      std::unique_lock lock(state_->mutex);
       dropped.swap(state_->queued);
       state_->position = 0;
       state_->framesWritten = 0;
       callback = state_->callback;
+      state_->callbackDone.wait(lock, [this] { return state_->callbacksInFlight == 0; });
     }
     for (auto* block : dropped) callback(block);
   }
@@ -106,8 +108,14 @@ bool ScriptedAudio::playOne() {
     state->position += block->length / state->format.blockAlign;
     state->played.insert(state->played.end(), block->data, block->data + block->length);
     callback = state->callback;
+    ++state->callbacksInFlight;
   }
   callback(block);
+  {
+    std::lock_guard lock(state->mutex);
+    --state->callbacksInFlight;
+  }
+  state->callbackDone.notify_all();
   return true;
 }
 

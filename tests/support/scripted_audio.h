@@ -2,6 +2,7 @@
 // An audio backend the test drives by hand: written blocks stay queued until
 // the test plays them, so prebuffer and drain decisions can be observed exactly.
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@ namespace qv::test {
 
 struct ScriptedAudioState {
   std::mutex mutex;  // guards every field below
+  std::condition_variable callbackDone;
+  int callbacksInFlight = 0;  // like a real device, reset and close wait for these
   std::deque<platform::AudioBlock*> queued;
   platform::BlockDoneCallback callback;
   platform::PcmFormat format{};
