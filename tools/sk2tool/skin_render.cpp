@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "face/face.h"
 #include "platform/drawing.h"
 #include "platform/text.h"
 #include "skin_names.h"
@@ -22,90 +23,6 @@ using skin::SkinElement;
 
 Colour colourOf(uint32_t value) {
   return platform::colourFromValue(value);
-}
-
-void drawKeyed(Surface& target, const SkinBitmap& bitmap, int x, int y) {
-  if (bitmap.loaded) target.copyKeyed(bitmap.surface, x, y);
-}
-
-std::u16string sampleText(int32_t slot, const FaceRenderOptions& options) {
-  switch (slot) {
-    case 0:
-      return u"Northern Lights Over the Harbour";
-    case 1:
-      return u"The Quiet Coast";
-    case 2:
-      return util::fromUtf8(std::to_string(static_cast<int>(options.volume * 100)) + "%");
-    case 3:
-      return u"01:24";
-    case 4:
-      return u"02:36";
-    case 5:
-      return u"21:07";
-    default:
-      return u"";
-  }
-}
-
-platform::TextFormat boxFormat(const skin::TextBoxLayout& box) {
-  platform::TextFormat format;
-  format.horizontal = box.horizontal == 1   ? platform::HAlign::Centre
-                      : box.horizontal == 2 ? platform::HAlign::Right
-                                            : platform::HAlign::Left;
-  format.vertical = box.vertical == 1   ? platform::VAlign::Centre
-                    : box.vertical == 2 ? platform::VAlign::Bottom
-                                        : platform::VAlign::Top;
-  format.wordWrap = true;
-  format.wordEllipsis = true;
-  return format;
-}
-
-void drawSlider(Surface& face, const skin::Skin& skin, const SkinElement& element, double value) {
-  const skin::SliderLayout s = element.slider();
-  const SkinBitmap& bar = element.bitmap(skin::picture::SliderBar);
-  const SkinBitmap& thumb = element.bitmap(skin::picture::SliderThumb);
-  const bool hasThumb = s.thumb && thumb.loaded;
-  const int fill = static_cast<int>(value * s.width);
-  const int margin = hasThumb ? thumb.width / 2 + 1 : 0;
-  face.copyFrom(skin.background().surface, s.left - margin, s.top,
-                Rect::fromSize(s.left - margin, s.top, s.width + 2 * margin, s.height));
-  if (fill > 0 && bar.loaded) face.copyFrom(bar.surface, s.left, s.top, Rect{0, 0, fill, s.height});
-  if (hasThumb)
-    drawKeyed(face, thumb, s.left + fill - thumb.width / 2, s.top + (s.height - thumb.height) / 2);
-}
-
-void drawWheel(Surface& face, const SkinElement& element, const FaceRenderOptions& options) {
-  const skin::WheelLayout w = element.wheel();
-  const int r = w.radius;
-  Surface square(2 * r, 2 * r);
-  const SkinBitmap& base =
-      element.bitmap(options.ringHeld ? skin::picture::WheelFaceHeld : skin::picture::WheelFace);
-  if (base.loaded) square.copyFrom(base.surface, 0, 0);
-  const SkinBitmap& dot = element.bitmap(skin::picture::WheelDot);
-  for (int k = 0; k < w.dotCount; ++k) {
-    const double theta = static_cast<double>(k) / w.dotCount * 6.283185306 + options.wheelAngle;
-    drawKeyed(square, dot,
-              static_cast<int>(w.dotCircleRadius * std::cos(theta) + r - dot.width / 2),
-              static_cast<int>(w.dotCircleRadius * std::sin(theta) + r - dot.height / 2));
-  }
-  const size_t look = static_cast<size_t>(options.look);
-  const SkinBitmap& left = element.bitmap(skin::picture::WheelLeft + look);
-  drawKeyed(square, left, 0, r - w.bandHalfHeight);
-  const SkinBitmap& right = element.bitmap(skin::picture::WheelRight + look);
-  drawKeyed(square, right, 2 * r - element.bitmap(skin::picture::WheelRight).width,
-            r - w.bandHalfHeight);
-  drawKeyed(square, element.bitmap(skin::picture::WheelCentre + look), r - w.centreRadius,
-            r - w.centreRadius);
-  face.copyKeyed(square, w.centreX - r, w.centreY - r);
-}
-
-void drawTextBox(Surface& face, const skin::TextBoxLayout& box, const FaceRenderOptions& options) {
-  const platform::Font font = platform::Font::create(
-      box.fontHeight, box.bold ? platform::kWeightBold : platform::kWeightNormal, true);
-  if (!font.valid()) return;
-  platform::drawText(face, font, sampleText(box.slot, options),
-                     Rect::fromSize(box.left, box.top, box.width, box.height), boxFormat(box),
-                     colourOf(box.colour));
 }
 
 struct Row {
@@ -166,28 +83,75 @@ void drawRows(Surface& target, const ListLook& look, const std::vector<Row>& row
 
 }  // namespace
 
-Surface renderFace(const skin::Skin& skin, const FaceRenderOptions& options) {
-  Surface face = skin.faceBuffer();
+namespace {
+
+// The state a preview face shows: a track well under way on a short playlist.
+class PreviewActions : public face::FaceActions {
+ public:
+  explicit PreviewActions(const FaceRenderOptions& options) : options_(options) {}
+  engine::PlayerState playerState() const override { return engine::PlayerState::Playing; }
+  int32_t playerPosition() override {
+    return static_cast<int32_t>(kDurationMs * options_.progress);
+  }
+  int32_t playerDuration() override { return kDurationMs; }
+  int32_t volume() const override { return static_cast<int32_t>(options_.volume * 100); }
+  int32_t entryCount() const override { return 3; }
+  int32_t currentEntry() const override { return 1; }
+  void runCommand(int32_t) override {}
+  void setPlayerVolume(int32_t) override {}
+  void setVolume(int32_t) override {}
+  void seek(int32_t) override {}
+  void stopPositionTimer() override {}
+  void startPositionTimer() override {}
+  void chooseEntry(int32_t) override {}
+  void repaint() override {}
+
+ private:
+  static constexpr int32_t kDurationMs = 240000;
+  const FaceRenderOptions& options_;
+};
+
+// Every button and wheel in the look asked for, through the elements' press
+// states and the indicators, as a tap and the player would set them.
+void setLooks(skin::Skin& skin, face::Face& face, const FaceRenderOptions& options) {
+  const bool active =
+      options.look == skin::Look::Active || options.look == skin::Look::ActivePressed;
+  const bool pressed =
+      options.look == skin::Look::Pressed || options.look == skin::Look::ActivePressed;
+  for (face::Indicator indicator :
+       {face::Indicator::AtFirst, face::Indicator::AtLast, face::Indicator::Playing,
+        face::Indicator::ShuffleOn, face::Indicator::RepeatOn, face::Indicator::SleepOn})
+    face.setIndicator(indicator, active);
   for (size_t i = 0; i < skin.elementCount(); ++i) {
-    const SkinElement& e = skin.element(i);
-    if (e.kind() == skin::ElementKind::Slider) {
-      const int32_t value = e.slider().value;
-      drawSlider(face, skin, e, value == 0 ? options.progress : value == 1 ? options.volume : 0.0);
+    SkinElement& e = skin.element(i);
+    if (e.kind() == skin::ElementKind::Button && pressed)
+      e.pressState = static_cast<int32_t>(skin::PressState::Pressed);
+    if (e.kind() != skin::ElementKind::Wheel) continue;
+    if (options.ringHeld) {
+      e.pressState = static_cast<int32_t>(skin::PressState::Pressed);
+      e.angle = options.wheelAngle;
+    } else if (pressed) {
+      e.pressState = static_cast<int32_t>(skin::PressState::WheelCentre);
     }
   }
-  for (size_t i = 0; i < skin.elementCount(); ++i) {
-    const SkinElement& e = skin.element(i);
-    if (e.kind() == skin::ElementKind::Wheel) drawWheel(face, e, options);
-    if (e.kind() == skin::ElementKind::Button) {
-      const skin::ButtonLayout b = e.button();
-      drawKeyed(face, e.bitmap(skin::picture::ButtonNormal + static_cast<size_t>(options.look)),
-                b.left, b.top);
-    }
-  }
-  for (size_t i = 0; i < skin.elementCount(); ++i)
-    if (skin.element(i).kind() == skin::ElementKind::TextBox)
-      drawTextBox(face, skin.element(i).textBox(), options);
-  return face;
+}
+
+}  // namespace
+
+Surface renderFace(skin::Skin& skin, const FaceRenderOptions& options) {
+  PreviewActions actions(options);
+  face::Face face(skin, actions);
+  face.clearTables();
+  face.setText(face::TextSlot::TitleText, u"Northern Lights Over the Harbour");
+  face.setText(face::TextSlot::ArtistText, u"The Quiet Coast");
+  face.setText(face::TextSlot::ClockText, u"21:07");
+  face.updateVolumeDisplay(actions.volume());
+  face.updatePositionDisplay(actions.playerPosition(), actions.playerDuration());
+  setLooks(skin, face, options);
+  Surface picture(skin.faceWidth(), skin.faceHeight());
+  face.markFullRedraw();
+  face.paint(picture, true);
+  return picture;
 }
 
 Surface renderList(const skin::Skin& skin, bool menu, int firstRow) {

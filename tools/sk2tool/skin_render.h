@@ -15,9 +15,9 @@ struct FaceRenderOptions {
   double wheelAngle = 0.0;
 };
 
-// The face buffer with the sliders drawn in, then wheels, buttons and text
-// boxes with sample texts, as the player composes a whole face.
-platform::Surface renderFace(const skin::Skin& skin, const FaceRenderOptions& options);
+// The player face as the player paints it, with sample texts and every button
+// and wheel in the look asked for. Sets the elements' press states.
+platform::Surface renderFace(skin::Skin& skin, const FaceRenderOptions& options);
 
 // The list window on a face-sized surface: every icon of the table with its
 // name from firstRow on, one row selected, one checked. With menu, the main
