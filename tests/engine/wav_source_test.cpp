@@ -18,6 +18,7 @@
 #include "platform/audio_device.h"
 #include "platform/message_sink.h"
 #include "support/fixtures.h"
+#include "support/le_bytes.h"
 #include "support/offline_run.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
@@ -25,7 +26,7 @@
 namespace qv::engine {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 using test::fixturePath;
 
 SourceFactory wavOnly() {
@@ -61,14 +62,8 @@ void writeFile(const std::string& path, const Bytes& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-void put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-  put16(b, static_cast<uint16_t>(v));
-  put16(b, static_cast<uint16_t>(v >> 16));
-}
+using test::put16;
+using test::put32;
 
 // A 44-byte RIFF WAVE header in front of data.
 Bytes wavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align,

@@ -86,30 +86,31 @@ bool PlaylistControl::dropPlayingEntry() {
 }
 
 void PlaylistControl::stepPrevious(bool startAtOnce) {
-  if (playlist.empty()) return;
-  const int32_t previous = playlist.current() - 1;
-  playlist.setCurrent(previous < 0 || previous >= playlist.count() ? playlist.count() - 1
-                                                                   : previous);
-  if (startAtOnce && playerIsPlaying()) {
-    playingIndex = playlist.current();
-    playEntry();
-  }
-  refreshDisplay();
-  screen_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-  screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
+  step(-1, startAtOnce);
 }
 
 void PlaylistControl::stepNext(bool startAtOnce) {
+  step(+1, startAtOnce);
+}
+
+// Moves current one entry on, wrapping past either end.
+void PlaylistControl::step(int32_t direction, bool startAtOnce) {
   if (playlist.empty()) return;
-  const int32_t next = playlist.current() + 1;
-  playlist.setCurrent(next < 0 || next >= playlist.count() ? 0 : next);
+  const int32_t moved = playlist.current() + direction;
+  const int32_t wrapped = direction < 0 ? playlist.count() - 1 : 0;
+  playlist.setCurrent(moved < 0 || moved >= playlist.count() ? wrapped : moved);
   if (startAtOnce && playerIsPlaying()) {
     playingIndex = playlist.current();
     playEntry();
   }
+  showNewCurrent(kArtDelayAfterStepMs);
+}
+
+// The texts and controls of a new current entry, and its album art later.
+void PlaylistControl::showNewCurrent(uint32_t artDelayMs) {
   refreshDisplay();
   screen_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-  screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
+  screen_.startAlbumArtTimer(artDelayMs);
 }
 
 void PlaylistControl::playOrPause() {
@@ -170,9 +171,7 @@ void PlaylistControl::advanceAfterTrack() {
   }
   playingIndex = playlist.current();
   playEntry();
-  refreshDisplay();
-  screen_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-  screen_.startAlbumArtTimer(kArtDelayAfterAdvanceMs);
+  showNewCurrent(kArtDelayAfterAdvanceMs);
 }
 
 // Uniform over the entries other than previous with a single draw, so a poor

@@ -69,6 +69,8 @@ class PlaylistControl {
   void stopOwnRun();
   // After a failed open: the entry at playingIndex goes; false when nothing is left to try.
   bool dropPlayingEntry();
+  void step(int32_t direction, bool startAtOnce);
+  void showNewCurrent(uint32_t artDelayMs);
   int32_t randomOtherEntry(int32_t previous);
   void endOfList();
 
