@@ -9,6 +9,7 @@ constexpr uint32_t kDrainPollMs = 1;
 }
 
 void Player::threadProcedure() {
+  runFinished_ = false;
   if (state_.load() != PlayerState::Starting) setState(PlayerState::Starting, false);
   if (!prepareOutput()) {
     finishPlayback(false, true);
@@ -112,12 +113,19 @@ void Player::drainOutput(bool& seekArrived) {
 }
 
 bool Player::finishPlayback(bool drain, bool failure) {
+  if (runFinished_) return true;  // the MP3 loop finished the run before returning
   if (drain) {
     handOnBlock();
     bool seekArrived = false;
     drainOutput(seekArrived);
     if (seekArrived) return false;
   }
+  // A seek lands either before this lock (and decoding resumes from it) or
+  // after the run has reported stopped (and moves the stopped source); never in
+  // between, where the rewind would undo it. A seek's queue reset also makes
+  // everything count as played, so the drain may end without having seen it.
+  std::lock_guard decode(decodeLock_);
+  if (drain && seekPending_.load()) return false;
   output_->closeDevice();
   if (source_) source_->runEnded();
   runBlock_.block = nullptr;
@@ -126,12 +134,10 @@ bool Player::finishPlayback(bool drain, bool failure) {
   prebuffering_.store(false);
   stopRequested_.store(false);
   seekPending_.store(false);
-  if (source_) {
-    std::lock_guard decode(decodeLock_);
-    source_->rewind();
-  }
+  if (source_) source_->rewind();
   post(MsgBlockQueued, 0, 0);
   setState(PlayerState::Stopped, failure);
+  runFinished_ = true;
   return true;
 }
 

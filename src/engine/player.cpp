@@ -52,10 +52,6 @@ bool Player::transition(PlayerState from, PlayerState to) {
   return true;
 }
 
-Source* Player::currentSource() const {
-  return source_;
-}
-
 bool Player::open(const std::u16string& path) {
   std::lock_guard control(controlLock_);
   close();
@@ -223,7 +219,7 @@ bool Player::setOutputSettings(const OutputSettings& settings) {
 }
 
 OutputSettings Player::getOutputSettings() const {
-  std::lock_guard control(const_cast<std::recursive_mutex&>(controlLock_));
+  std::lock_guard control(controlLock_);
   return outputSettings_;
 }
 

@@ -103,7 +103,8 @@ class Player {
   void handOnBlock();
   void queueBlock(OutputBlock* block, uint32_t n);
   // Ends the run: drains (or drops) the output, closes the device, rewinds the
-  // source and reports stopped. False when a seek arrived while draining.
+  // source and reports stopped. False when a seek arrived while draining. A
+  // second call for a run already finished does nothing.
   bool finishPlayback(bool drain, bool failure);
   // Acts on seekPending; caller holds decodeLock.
   void acknowledgeSeek();
@@ -120,7 +121,6 @@ class Player {
 
  private:
   explicit Player(PlayerSetup& setup);
-  Source* currentSource() const;
   void setState(PlayerState state, bool failure);
   bool transition(PlayerState from, PlayerState to);
   void post(uint32_t message, uintptr_t first, intptr_t second);
@@ -143,7 +143,7 @@ class Player {
 
   // controlLock_ serialises open, close, play, pause, stop, seek, position and
   // the decoding thread's preparation of the output.
-  std::recursive_mutex controlLock_;
+  mutable std::recursive_mutex controlLock_;
   // decodeLock_ is held by the decoding thread while it fills one block or acts
   // on seekPending, and by seek while the source moves.
   std::recursive_mutex decodeLock_;
@@ -163,6 +163,7 @@ class Player {
   std::atomic<bool> prebuffering_{false};
   std::atomic<uint32_t> seekTargetSamples_{0};
   RunBlock runBlock_;  // decoding thread only
+  bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
 
   EqualizerSettings equalizer_{};  // UI thread
   Preamp preamp_;
