@@ -6,10 +6,10 @@
 #include "app/main_menu.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
-#include "platform/device_services.h"
-#include "platform/files.h"
-#include "platform/soft_key_bar.h"
-#include "platform/window_messages.h"
+#include "platform/screen/device_services.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/window_messages.h"
+#include "platform/system/files.h"
 
 namespace qv::app {
 

@@ -23,8 +23,8 @@
 #include "face/face_actions.h"
 #include "lists/list_model.h"
 #include "lists/menu_panel.h"
-#include "platform/message_sink.h"
-#include "platform/window_system.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/message_sink.h"
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
 

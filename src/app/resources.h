@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_template.h"
-#include "platform/soft_key_bar.h"
-#include "platform/surface.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/surface.h"
+#include "platform/widgets/dialog_template.h"
 
 namespace qv::app {
 

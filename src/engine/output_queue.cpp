@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace qv::engine {
 

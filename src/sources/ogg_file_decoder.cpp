@@ -6,7 +6,7 @@
 #include <climits>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace qv::sources {
 

@@ -25,11 +25,12 @@
 #include "app/main_window.h"
 #include "app/playlist/playlist_file.h"
 #include "app/settings/settings_file.h"
-#include "platform/audio_device.h"
-#include "platform/single_instance.h"
-#include "platform/soft_key_bar.h"
-#include "platform/ui_automation.h"
-#include "platform/window_system.h"
+#include "platform/audio/audio_device.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
 #include "support/headless_ui.h"
 #include "support/temp_folder.h"
@@ -261,7 +262,8 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   const auto painted = Clock::now();
   std::printf("[ measure  ] main window start-up to first paint: %.1f ms\n",
               std::chrono::duration<double, std::milli>(painted - started).count());
-  instance->forwardTo(window_->window());
+  const platform::Window window = window_->window();
+  instance->listen([window] { platform::postMessage(window, platform::MsgBringToFront); });
 
   // The default face: title and artist of the demo song, the volume, many colours.
   EXPECT_EQ(text(face::TextSlot::TitleText), u"Morning Strum");

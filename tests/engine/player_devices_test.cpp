@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "engine/player.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 #include "support/test_source.h"
 
 namespace qv::test {

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/offline_run.h"

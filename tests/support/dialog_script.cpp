@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/ui_automation.h"
-#include "platform/user_interface.h"
-#include "platform/window_messages.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/user_interface.h"
+#include "platform/screen/window_messages.h"
 
 namespace qv::test {
 

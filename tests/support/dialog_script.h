@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/dialog.h"
-#include "platform/geometry.h"
+#include "platform/screen/geometry.h"
+#include "platform/widgets/dialog.h"
 
 namespace qv::test {
 

@@ -1,6 +1,6 @@
 #include "support/player_harness.h"
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace qv::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "platform/message_sink.h"
+#include "platform/system/message_sink.h"
 #include "support/scripted_audio.h"
 #include "support/test_source.h"
 
