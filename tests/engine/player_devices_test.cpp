@@ -38,7 +38,14 @@ TEST(PlayerDevices, OfflineDeviceGetsExactlyTheSourcePcmAcrossSeeks) {
   player->setNotifyWindow(&messages);
   ASSERT_TRUE(player->open(u"test:a"));
   ASSERT_TRUE(player->play());
-  platform::sleepMs(60);
+  // Seek once some of the start has played, however slowly this machine runs.
+  for (int i = 0; i < 10000; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (!played.empty()) break;
+    }
+    platform::sleepMs(1);
+  }
   ASSERT_TRUE(player->seek(8000));  // sample 352800
   ASSERT_TRUE(messages.waitFor(isStopped, 10000));
   player.reset();

@@ -180,7 +180,6 @@ TEST(PlayerRun, SeekWhilePlayingPlaysOnFromTheTarget) {
   ASSERT_TRUE(h.player->play());
   waitUntil([&] { return h.audio.played().size() >= 4 * kFramesPerBlock * 4; });
   h.autoplay(false);
-  platform::sleepMs(5);  // the pump may finish the block it holds
   size_t before = h.audio.played().size();
   ASSERT_TRUE(h.player->seek(1000));  // sample 44100
   EXPECT_EQ(h.player->position(), 1000);

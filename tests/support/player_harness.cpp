@@ -12,7 +12,12 @@ PlayerHarness::PlayerHarness(TestSourceOptions opts) : options(std::move(opts)) 
   player->setNotifyWindow(&messages);
   pump_ = std::thread([this] {
     while (!quit_.load()) {
-      if (!autoplay_.load() || !audio.playOne()) platform::sleepMs(1);
+      bool played = false;
+      {
+        std::lock_guard lock(pumpMutex_);
+        played = autoplay_ && audio.playOne();
+      }
+      if (!played) platform::sleepMs(1);
     }
   });
 }
@@ -23,7 +28,10 @@ PlayerHarness::~PlayerHarness() {
   pump_.join();
 }
 
-void PlayerHarness::autoplay(bool on) { autoplay_ = on; }
+void PlayerHarness::autoplay(bool on) {
+  std::lock_guard lock(pumpMutex_);  // a block being played finishes first
+  autoplay_ = on;
+}
 
 bool PlayerHarness::waitForState(State state) {
   return messages.waitFor(

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,8 @@ class PlayerHarness {
   explicit PlayerHarness(TestSourceOptions options = {});
   ~PlayerHarness();
 
-  // Starts or stops the thread that plays every queued block as it arrives.
+  // Starts or stops the thread that plays every queued block as it arrives;
+  // once it returns, no block is being played.
   void autoplay(bool on);
   // Waits (up to 10 s) until a state message with this state has been posted.
   bool waitForState(State state);
@@ -42,7 +44,8 @@ class PlayerHarness {
 
  private:
   std::vector<platform::PostedMessage> seen_;
-  std::atomic<bool> autoplay_{false};
+  std::mutex pumpMutex_;  // held while the pump plays a block
+  bool autoplay_ = false;  // guarded by pumpMutex_
   std::atomic<bool> quit_{false};
   std::thread pump_;
 };
