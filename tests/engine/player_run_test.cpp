@@ -96,7 +96,8 @@ TEST(PlayerRun, SourceShorterThanThePrebufferStillPlays) {
 }
 
 TEST(PlayerRun, PauseHoldsThePositionAndResumeContinues) {
-  PlayerHarness h({.totalSamples = 60000});
+  // Long enough that the pause lands while playing on a loaded machine.
+  PlayerHarness h({.totalSamples = 400000});
   ASSERT_TRUE(h.player->open(u"test:a"));
   h.autoplay(true);
   ASSERT_TRUE(h.player->play());
@@ -109,7 +110,7 @@ TEST(PlayerRun, PauseHoldsThePositionAndResumeContinues) {
   h.player->pause();  // pause again resumes
   ASSERT_TRUE(h.waitForState(State::Stopped));
   EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
-  EXPECT_EQ(h.audio.played(), expectedPcm(h.options, 0, 60000));
+  EXPECT_EQ(h.audio.played(), expectedPcm(h.options, 0, 400000));
 }
 
 TEST(PlayerRun, PlayWhilePausedResumes) {
@@ -174,7 +175,7 @@ TEST(PlayerRun, SeekDuringTheDrainResumesDecodingFromTheTarget) {
 }
 
 TEST(PlayerRun, SeekWhilePlayingPlaysOnFromTheTarget) {
-  PlayerHarness h({.totalSamples = 100000});
+  PlayerHarness h({.totalSamples = 400000});  // still playing when the seek comes
   ASSERT_TRUE(h.player->open(u"test:a"));
   h.autoplay(true);
   ASSERT_TRUE(h.player->play());
@@ -189,7 +190,7 @@ TEST(PlayerRun, SeekWhilePlayingPlaysOnFromTheTarget) {
   std::vector<uint8_t> head(played.begin(), played.begin() + before);
   std::vector<uint8_t> tail(played.begin() + before, played.end());
   EXPECT_EQ(head, expectedPcm(h.options, 0, before / 4));
-  EXPECT_EQ(tail, expectedPcm(h.options, 44100, 100000));
+  EXPECT_EQ(tail, expectedPcm(h.options, 44100, 400000));
 }
 
 }  // namespace
