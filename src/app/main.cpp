@@ -1,5 +1,5 @@
-// Quorvane's entry point: one running instance per program folder, the main
-// window, and the message loop until the window is gone.
+// Quorvane's entry point: one running instance per program folder and
+// user, the main window, and the message loop until the window is gone.
 
 #include <cstdio>
 #include <memory>
