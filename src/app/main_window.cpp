@@ -6,6 +6,7 @@
 #include "app/main_menu.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
+#include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_messages.h"
@@ -150,6 +151,7 @@ bool MainWindow::startUp() {
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
   playlist_->load(programFolder_);
   menuPanel_ = lists::MenuPanel(skin_);
+  registerListWindow();
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -163,9 +165,23 @@ bool MainWindow::startUp() {
   return true;
 }
 
+// The class of the list window, in the skin's list colours, with soft-key bar 302.
+void MainWindow::registerListWindow() {
+  lists::ListWindowClass list;
+  list.skin = &skin_;
+  list.clearType = [this] { return settings_.clearType != 0; };
+  list.softKeys = softKeyBar(kBrowseBarId);
+  list.icon = kProgramIconId;
+  list.menuCancelText = resourceString(kCancelStringId).value_or(u"Cancel");
+  list.menuOkText = resourceString(kOkStringId).value_or(u"OK");
+  lists::registerListWindowClass(std::move(list));
+}
+
 // The close request has saved what needs saving; the Player stops its run
 // and lets its device, source and plug-ins go.
 void MainWindow::destroyed() {
+  // The list window's owners live here; it goes first.
+  lists::unregisterListWindowClass();
   playlist_.reset();
   if (player_) player_->setNotifyWindow(nullptr);
   player_.reset();

@@ -143,6 +143,7 @@ class MainWindow final : public SettingsUi,
                            intptr_t second);
   intptr_t procedure(platform::Window window, uint32_t message, uintptr_t first, intptr_t second);
   bool startUp();
+  void registerListWindow();
   void destroyed();
   void activated(bool active);
   void paint();
