@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "mp3_test_support.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
 #include "sources/mp3_frame_search.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
