@@ -384,9 +384,11 @@ void MainWindow::runCommand(int32_t command) {
     case Command::ShowPlaying:
       if (playlist_) playlist_->showPlaying();
       break;
-    case Command::OpenSettings:  // the settings dialog, the media browser and
-    case Command::OpenBrowser:   // sleep mode come with their own windows
     case Command::OpenSleepMode:
+      openSleepMode();
+      break;
+    case Command::OpenSettings:  // the settings dialog and the media browser
+    case Command::OpenBrowser:   // come with their own windows
     default:
       break;
   }
@@ -457,7 +459,9 @@ void MainWindow::timerFired(uint32_t id) {
         platform::killTimer(window_, timer::AlbumArt);
       }
       break;
-    case timer::Sleep:  // started by sleep mode, which comes with its own issue
+    case timer::Sleep:
+      sleepMinuteTick();
+      break;
     default:
       break;
   }

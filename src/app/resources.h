@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/sleep_mode.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/surface.h"
 #include "platform/widgets/dialog_template.h"
@@ -51,11 +52,11 @@ inline constexpr uint32_t kAboutVersionText = 903;
 inline constexpr uint32_t kAboutMp3CreditText = 904;
 inline constexpr uint32_t kAboutOkButton = 502;
 
-// Controls of the sleep mode dialog.
-inline constexpr uint32_t kSleepMinutesText = 901;
-inline constexpr uint32_t kSleepSlider = 1001;
-inline constexpr uint32_t kSleepActiveCheck = 701;
-inline constexpr uint32_t kSleepOkButton = 501;
+// Controls of the sleep mode dialog, whose code names them.
+using dialogs::kSleepActiveCheck;
+using dialogs::kSleepMinutesText;
+using dialogs::kSleepOkButton;
+using dialogs::kSleepSlider;
 
 // Controls of the settings dialog.
 inline constexpr uint32_t kThreadPriorityList = 601;
