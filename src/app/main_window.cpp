@@ -384,11 +384,13 @@ void MainWindow::runCommand(int32_t command) {
     case Command::ShowPlaying:
       if (playlist_) playlist_->showPlaying();
       break;
+    case Command::OpenSettings:
+      openSettings();
+      break;
     case Command::OpenSleepMode:
       openSleepMode();
       break;
-    case Command::OpenSettings:  // the settings dialog and the media browser
-    case Command::OpenBrowser:   // come with their own windows
+    case Command::OpenBrowser:  // the media browser comes with its own window
     default:
       break;
   }

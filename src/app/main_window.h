@@ -18,6 +18,7 @@
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
+#include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "engine/player.h"
 #include "face/face.h"
@@ -78,6 +79,7 @@ class MainWindow final : public SettingsUi,
                          public PlaylistScreen,
                          public face::FaceActions,
                          public skin::SkinMessages,
+                         public dialogs::SettingsHost,
                          public dialogs::SleepModeHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
@@ -141,6 +143,14 @@ class MainWindow final : public SettingsUi,
   // SkinMessages
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
+  // SettingsHost (main_window_dialogs.cpp)
+  engine::PlayerState reportedPlayerState() const override { return playerState_; }
+  dialogs::SettingsChoices settingsChoices() const override;
+  void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
+  void disarmAdvance() override;
+  std::u16string playingEntryPath() const override;
+  void forgetPlayingEntry() override;
+
   // SleepModeHost (main_window_dialogs.cpp)
   void stopSleepTimer() override;
   void startSleepTimer() override;
@@ -174,6 +184,7 @@ class MainWindow final : public SettingsUi,
   void toggleRepeat();
   void showAbout();
   // main_window_dialogs.cpp
+  void openSettings();
   void openSleepMode();
   // Timer 2: one minute less, and the sleep action once none is left.
   void sleepMinuteTick();

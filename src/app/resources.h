@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/surface.h"
@@ -58,28 +59,26 @@ using dialogs::kSleepMinutesText;
 using dialogs::kSleepOkButton;
 using dialogs::kSleepSlider;
 
-// Controls of the settings dialog.
-inline constexpr uint32_t kThreadPriorityList = 601;
-inline constexpr uint32_t kSleepActionList = 602;
-inline constexpr uint32_t kLeftSoftKeyList = 603;
-inline constexpr uint32_t kPrebufferLengthField = 801;
-inline constexpr uint32_t kOutputPrebufferField = 802;
-inline constexpr uint32_t kPrebufferLengthArrows = 1101;
-inline constexpr uint32_t kOutputPrebufferArrows = 1102;
-inline constexpr uint32_t kClearTypeCheck = 702;
-inline constexpr uint32_t kLockKeysCheck = 703;
-inline constexpr uint32_t kPrevNextChangesSongCheck = 704;
+// Controls of the settings dialog, whose code names them.
+using dialogs::kClearTypeCheck;
+using dialogs::kLeftSoftKeyList;
+using dialogs::kLockKeysCheck;
+using dialogs::kOutputPrebufferArrows;
+using dialogs::kOutputPrebufferField;
+using dialogs::kPrebufferLengthArrows;
+using dialogs::kPrebufferLengthField;
+using dialogs::kPrevNextChangesSongCheck;
+using dialogs::kSleepActionList;
+using dialogs::kThreadPriorityList;
 
 // Controls of the add preset dialog.
 inline constexpr uint32_t kPresetNameField = 803;
 inline constexpr uint32_t kAddPresetOkButton = 503;
 
 // What the settings dialog's lists hold, in order.
-inline constexpr std::array<std::u16string_view, 2> kThreadPriorityItems{u"Low", u"Normal"};
-inline constexpr std::array<std::u16string_view, 2> kSleepActionItems{u"Stop music",
-                                                                      u"Close application"};
-inline constexpr std::array<std::u16string_view, 4> kLeftSoftKeyItems{
-    u"Close application", u"Minimize player", u"Blank screen", u"Media browser"};
+using dialogs::kLeftSoftKeyItems;
+using dialogs::kSleepActionItems;
+using dialogs::kThreadPriorityItems;
 
 // None when there is no such resource.
 const platform::DialogTemplate* dialogTemplate(uint32_t id);

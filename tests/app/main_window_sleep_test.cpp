@@ -187,4 +187,31 @@ TEST_F(MainWindowSleepTest, CloseApplicationSavesBothFilesAndEndsWithCodeZero) {
   EXPECT_EQ(saved.sleepAction, static_cast<int32_t>(app::SleepAction::CloseApplication));
 }
 
+TEST_F(MainWindowSleepTest, CloseApplicationEndsTheProgramUnderAnOpenSettingsDialog) {
+  useSleepAction(app::SleepAction::CloseApplication);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  key(platform::KeyDown);  // volume 95: config.dat changes
+  openFromMenu(startCount(1));
+
+  // The count runs out while the settings dialog is open; an OK that still
+  // reaches the dialog afterwards finds no main window and stores nothing.
+  bool closedUnder = false;
+  test::DialogVisit visit([&](Window d) {
+    platform::advanceTime(ui_.clock(), 60000);
+    closedUnder = !platform::isWindow(w());
+    platform::sendMessage(d, platform::MsgCommand, platform::packCommand(app::kOkCommand));
+  });
+  const int32_t code = runLoopWhile([&] {
+    visit.arm();
+    window_->runCommand(static_cast<int32_t>(skin::Command::OpenSettings));
+  });
+  EXPECT_TRUE(visit.seen());
+  EXPECT_TRUE(closedUnder);
+  EXPECT_EQ(code, 0);
+  app::AppSettings saved;
+  ASSERT_TRUE(app::decodeSettingsFile(test::readBytes(folder_.path() + "config.dat"), saved));
+  EXPECT_EQ(saved.volume, 95);
+}
+
 }  // namespace
