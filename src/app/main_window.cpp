@@ -400,9 +400,13 @@ void MainWindow::runCommand(int32_t command) {
     case Command::ShowPlaying:
       if (playlist_) playlist_->showPlaying();
       break;
-    case Command::OpenSettings:  // the settings dialog, the media browser and
-    case Command::OpenBrowser:   // sleep mode come with their own windows
+    case Command::OpenSettings:
+      openSettings();
+      break;
     case Command::OpenSleepMode:
+      openSleepMode();
+      break;
+    case Command::OpenBrowser:  // the media browser comes with its own window
     default:
       break;
   }
@@ -473,7 +477,9 @@ void MainWindow::timerFired(uint32_t id) {
         platform::killTimer(window_, timer::AlbumArt);
       }
       break;
-    case timer::Sleep:  // started by sleep mode, which comes with its own issue
+    case timer::Sleep:
+      sleepMinuteTick();
+      break;
     default:
       break;
   }

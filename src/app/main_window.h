@@ -18,6 +18,8 @@
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/sleep_mode.h"
 #include "engine/player.h"
 #include "face/face.h"
 #include "face/face_actions.h"
@@ -76,7 +78,9 @@ struct MainWindowSetup {
 class MainWindow final : public SettingsUi,
                          public PlaylistScreen,
                          public face::FaceActions,
-                         public skin::SkinMessages {
+                         public skin::SkinMessages,
+                         public dialogs::SettingsHost,
+                         public dialogs::SleepModeHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -106,6 +110,7 @@ class MainWindow final : public SettingsUi,
   bool menuOpen() const { return menuOpen_; }
   bool screenBlanked() const { return screenBlanked_; }
   engine::PlayerState playerState() const override { return playerState_; }
+  const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
 
   // SettingsUi
   void setLeftSoftKeyLabel(std::u16string_view label) override;
@@ -138,6 +143,19 @@ class MainWindow final : public SettingsUi,
   // SkinMessages
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
+  // SettingsHost (main_window_dialogs.cpp)
+  engine::PlayerState reportedPlayerState() const override { return playerState_; }
+  dialogs::SettingsChoices settingsChoices() const override;
+  void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
+  void disarmAdvance() override;
+  std::u16string playingEntryPath() const override;
+  void forgetPlayingEntry() override;
+
+  // SleepModeHost (main_window_dialogs.cpp)
+  void stopSleepTimer() override;
+  void startSleepTimer() override;
+  void showSleepMode(bool on) override;
+
  private:
   static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
                            intptr_t second);
@@ -166,6 +184,11 @@ class MainWindow final : public SettingsUi,
   void toggleShuffle();
   void toggleRepeat();
   void showAbout();
+  // main_window_dialogs.cpp
+  void openSettings();
+  void openSleepMode();
+  // Timer 2: one minute less, and the sleep action once none is left.
+  void sleepMinuteTick();
   void showPosition();
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
@@ -189,6 +212,8 @@ class MainWindow final : public SettingsUi,
   lists::ListModel menu_;
   lists::MenuPanel menuPanel_;
   bool menuOpen_ = false;
+
+  dialogs::SleepMode sleepMode_;
 };
 
 }  // namespace qv::app

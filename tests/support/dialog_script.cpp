@@ -36,6 +36,34 @@ intptr_t runScriptedDialog(const DialogTemplate& dialogTemplate, const DialogScr
   return runDialog(dialogTemplate, owner, procedure);
 }
 
+DialogVisit::DialogVisit(std::function<void(Window)> visit) : visit_(std::move(visit)) {
+  registerClass(
+      {u"WndDialogVisitClass", [](Window w, uint32_t m, uintptr_t f, intptr_t s) -> intptr_t {
+         // first carries the visit the message is for.
+         if (m == kShownMessage) reinterpret_cast<DialogVisit*>(f)->look();
+         return defaultProcedure(w, m, f, s);
+       }});
+  helper_ = createWindow(u"WndDialogVisitClass", u"", 0, /*visible=*/false);
+}
+
+DialogVisit::~DialogVisit() {
+  destroyWindow(helper_);
+}
+
+void DialogVisit::arm() {
+  seen_ = false;
+  postMessage(helper_, kShownMessage, reinterpret_cast<uintptr_t>(this));
+}
+
+void DialogVisit::look() {
+  const Window dialog = activeWindow();
+  if (!isDialog(dialog)) return;
+  seen_ = true;
+  updateWindow(dialog);
+  if (visit_) visit_(dialog);
+  if (isDialog(dialog)) endDialog(dialog, kScriptUnfinished);
+}
+
 void tap(Point point) {
   injectStylus(StylusPhase::Down, point);
   injectStylus(StylusPhase::Up, point);
