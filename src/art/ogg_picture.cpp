@@ -54,16 +54,51 @@ void offerCommentPictures(std::span<const uint8_t> packet, PictureChoice& choice
   }
 }
 
+// Joins the first stream's packets from its pages' segments: the
+// identification header, then the comment header, which ends the search.
+class HeaderPackets {
+ public:
+  HeaderPackets(uint64_t maxPacketBytes, PictureChoice& choice)
+      : maxPacketBytes_(maxPacketBytes), choice_(choice) {}
+
+  // The segment sizes and body of the stream's next page; false once the
+  // search is over (comments read, another codec, a packet too large).
+  bool addPage(std::span<const uint8_t> segments, std::span<const uint8_t> body) {
+    size_t offset = 0;
+    for (uint8_t s : segments) {
+      if (packet_.size() + s > maxPacketBytes_) return false;
+      packet_.insert(packet_.end(), body.begin() + offset, body.begin() + offset + s);
+      offset += s;
+      if (s == 255) continue;  // the packet goes on
+      if (packets_ == 0 && !startsWith(packet_, kVorbisIdentification)) return false;
+      if (packets_ == 1) {
+        offerCommentPictures(packet_, choice_);
+        return false;
+      }
+      ++packets_;
+      packet_.clear();
+    }
+    return true;
+  }
+
+ private:
+  uint64_t maxPacketBytes_;
+  PictureChoice& choice_;
+  std::vector<uint8_t> packet_;
+  int packets_ = 0;
+};
+
 }  // namespace
 
 void findOggPictures(FileBytes& file, uint64_t maxPacketBytes, PictureChoice& choice) {
   std::array<uint8_t, kPageHeaderBytes> header{};
   std::array<uint8_t, 255> lacing{};
-  std::vector<uint8_t> body, packet;
+  std::vector<uint8_t> body;
+  HeaderPackets packets(maxPacketBytes, choice);
   bool haveSerial = false;
   uint32_t serial = 0;
-  int packetIndex = 0;
-  for (uint64_t at = 0; at < maxPacketBytes + kOggSlackBytes;) {
+  uint64_t at = 0;
+  for (int page = 0; page < kMaxOggPages && at < maxPacketBytes + kOggSlackBytes; ++page) {
     if (!file.read(at, header) || !startsWith(header, "OggS") || header[4] != 0) return;
     const std::span<uint8_t> segments = std::span(lacing).first(header[26]);
     if (!file.read(at + kPageHeaderBytes, segments)) return;
@@ -78,20 +113,7 @@ void findOggPictures(FileBytes& file, uint64_t maxPacketBytes, PictureChoice& ch
     }
     if (pageSerial != serial) continue;  // another stream's page
     if (!file.readBlock(bodyAt, bodyBytes, kMaxPageBodyBytes, body)) return;
-    size_t offset = 0;
-    for (uint8_t s : segments) {
-      if (packet.size() + s > maxPacketBytes) return;
-      packet.insert(packet.end(), body.begin() + offset, body.begin() + offset + s);
-      offset += s;
-      if (s == 255) continue;  // the packet goes on
-      if (packetIndex == 0 && !startsWith(packet, kVorbisIdentification)) return;
-      if (packetIndex == 1) {
-        offerCommentPictures(packet, choice);
-        return;
-      }
-      ++packetIndex;
-      packet.clear();
-    }
+    if (!packets.addPage(segments, body)) return;
   }
 }
 

@@ -5,7 +5,10 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// In the sanitizer runtime; GCC ships no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*));
 #define QV_SEES_MALLOC 1
 #else
 #define QV_SEES_MALLOC 0
@@ -27,6 +30,9 @@ void note(size_t size) {
 void mallocHook(const volatile void*, size_t size) {
   note(size);
 }
+
+// The runtime refuses to install a malloc hook without a free hook.
+void freeHook(const volatile void*) {}
 #endif
 
 }  // namespace
@@ -49,8 +55,8 @@ namespace qv::test {
 
 AllocationWatch::AllocationWatch() {
 #if QV_SEES_MALLOC
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(mallocHook, nullptr);
-  (void)installed;
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
+  if (!installed) std::abort();
 #endif
   g_largest = 0;
   g_watching = true;
