@@ -6,6 +6,7 @@
 #include "app/main_menu.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
+#include "art/album_art.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -473,7 +474,7 @@ void MainWindow::timerFired(uint32_t id) {
     case timer::AlbumArt:
       // Tried again at the next tick while the playlist is empty.
       if (playlist_ && !playlist_->playlist.empty()) {
-        face_.requestRedraw(redraw::ArtBoxes);
+        showAlbumArt();
         platform::killTimer(window_, timer::AlbumArt);
       }
       break;
@@ -483,6 +484,16 @@ void MainWindow::timerFired(uint32_t id) {
     default:
       break;
   }
+}
+
+void MainWindow::showAlbumArt() {
+  if (!playlist_) return;
+  const Playlist& list = playlist_->playlist;
+  std::optional<std::u16string_view> current;
+  if (list.holds(list.current())) current = list.entry(list.current());
+  if (!art::showAlbumArt(skin_, current)) return;
+  ++albumArtShows_;
+  face_.requestRedraw(redraw::ArtBoxes);
 }
 
 void MainWindow::showPosition() {

@@ -109,6 +109,8 @@ class MainWindow final : public SettingsUi,
   const lists::ListModel& menu() const { return menu_; }
   bool menuOpen() const { return menuOpen_; }
   bool screenBlanked() const { return screenBlanked_; }
+  // How often the album art was looked for and drawn into the art boxes.
+  int32_t albumArtShows() const { return albumArtShows_; }
   engine::PlayerState playerState() const override { return playerState_; }
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
 
@@ -190,6 +192,9 @@ class MainWindow final : public SettingsUi,
   // Timer 2: one minute less, and the sleep action once none is left.
   void sleepMinuteTick();
   void showPosition();
+  // The current entry's album art into the face buffer, and the art boxes
+  // onto the screen; nothing for an empty playlist.
+  void showAlbumArt();
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
 
@@ -208,6 +213,7 @@ class MainWindow final : public SettingsUi,
   engine::PlayerState playerState_ = engine::PlayerState::Stopped;
   bool active_ = false;  // repaints are asked for only while the window is active
   bool screenBlanked_ = false;
+  int32_t albumArtShows_ = 0;
 
   lists::ListModel menu_;
   lists::MenuPanel menuPanel_;
