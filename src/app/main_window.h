@@ -165,6 +165,7 @@ class MainWindow final : public SettingsUi,
   void toggleShuffle();
   void toggleRepeat();
   void showAbout();
+  void openEqualizer();
   void showPosition();
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
