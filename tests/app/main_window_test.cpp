@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "app/resources.h"
 #include "app/settings/settings_file.h"
+#include "dialogs/equalizer_window.h"
 #include "main_window_harness.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -355,6 +356,31 @@ TEST_F(MainWindowTest, TheAboutRowShowsTheBoxWithItsFontsUntilItIsClosed) {
   EXPECT_EQ(about.creditHeight, about.textHeight);
   EXPECT_FALSE(window_->menuOpen());
   EXPECT_EQ(platform::activeWindow(), w());
+}
+
+TEST_F(MainWindowTest, TheEqualizerRowOpensTheWindowUntilThePlayerComesBack) {
+  ASSERT_TRUE(start());
+  engine::EqualizerSettings playing;
+  playing.band[0] = 7;
+  window_->player()->setEqualizer(playing);
+  softKey(app::kRightSoftKeyCommand);
+  for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
+  key(platform::KeyAction);
+  const dialogs::EqualizerView* view = dialogs::equalizerView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(platform::activeWindow(), view->window);
+  EXPECT_EQ(platform::caption(view->window), u"Equalizer");
+  EXPECT_EQ(view->settings, playing);
+  EXPECT_EQ(view->layout.panel.right, window_->skin().faceWidth() - 2);
+
+  // The navigation bar's close button brings the player back, which closes
+  // the equalizer and writes its presets.
+  platform::injectKey(platform::DeviceKey::Escape);
+  platform::pumpMessages();
+  platform::pumpMessages();
+  EXPECT_EQ(dialogs::equalizerView(), nullptr);
+  EXPECT_EQ(platform::activeWindow(), w());
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "preset.eql"));
 }
 
 TEST_F(MainWindowTest, TheMenuPaintsOverTheFaceAndTheFaceComesBack) {
