@@ -17,10 +17,14 @@ constexpr size_t kMaxCount = std::numeric_limits<uint16_t>::max();
 bool readPreset(util::ByteReader& reader, EqualizerPreset& preset) {
   std::array<uint8_t, kPositionBytes> positions{};
   if (!reader.readString(preset.name) || !reader.readBytes(positions)) return false;
+  // A damaged file may hold any byte; the window and the Player take 0..63.
+  auto position = [&](size_t i) {
+    return std::min<int32_t>(positions[i], engine::kEqualizerMaxPosition);
+  };
   preset.settings.enabled = 0;
-  preset.settings.preamp = positions[0];
+  preset.settings.preamp = position(0);
   for (size_t i = 0; i < preset.settings.band.size(); ++i)
-    preset.settings.band[i] = positions[i + 1];
+    preset.settings.band[i] = position(i + 1);
   return true;
 }
 

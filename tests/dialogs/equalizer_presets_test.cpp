@@ -46,6 +46,17 @@ TEST(PresetFile, ReadsNamesAndPositionsWithTheEqualizerOff) {
   EXPECT_EQ(presets[0].commandId, 0u);
 }
 
+TEST(PresetFile, PositionsBeyondTheSlidersReadAsTheLowestGain) {
+  Bytes b;
+  put16(b, 1);
+  putPreset(b, u"Bad", 64, 250);  // bands 250..255 and 0..3
+  const auto presets = dialogs::parsePresets(b);
+  ASSERT_EQ(presets.size(), 1u);
+  EXPECT_EQ(presets[0].settings.preamp, 63);
+  EXPECT_EQ(presets[0].settings.band,
+            (std::array<int32_t, 10>{63, 63, 63, 63, 63, 63, 0, 1, 2, 3}));
+}
+
 TEST(PresetFile, WritesByteForByteWhatItReads) {
   const Bytes file = twoPresets();
   EXPECT_EQ(dialogs::serializePresets(dialogs::parsePresets(file)), file);
