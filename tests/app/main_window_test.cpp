@@ -13,6 +13,7 @@
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/widgets/dialog.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using app::MainMenuRow;
@@ -325,8 +326,7 @@ class AboutBoxLook {
     if (!platform::isDialog(box)) return;
     seen = true;
     platform::updateWindow(box);
-    const char* dir = std::getenv("QV_BUILD");
-    if (dir) platform::saveScreenPng(std::string(dir) + "/about-box.png");
+    platform::saveScreenPng(test::buildDir() + "/about-box.png");
     name = platform::itemText(box, app::kAboutNameText);
     version = platform::itemText(box, app::kAboutVersionText);
     nameHeight = platform::itemFont(box, app::kAboutNameText).pixelHeight();

@@ -32,6 +32,7 @@
 #include "platform/screen/window_system.h"
 #include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
+#include "support/fixtures.h"
 #include "support/headless_ui.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
@@ -63,9 +64,8 @@ uintmax_t fileSize(const std::string& path) {
 class ProgramFolder {
  public:
   ProgramFolder() {
-    const char* built = std::getenv("QV_PROGRAM_DIR");
-    if (!built || !folder_.created()) return;
-    const fs::path from(built);
+    if (!folder_.created()) return;
+    const fs::path from(test::programDir());
     std::error_code error;
     fs::copy_file(from / "quorvane", path() + "quorvane", error);
     fs::copy(from / "skins", path() + "skins", fs::copy_options::recursive, error);
@@ -273,7 +273,7 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   for (int y = 0; y < firstScreen.height(); ++y)
     for (int x = 0; x < firstScreen.width(); ++x) colours.insert(firstScreen.row(y)[x]);
   EXPECT_GT(colours.size(), 50u);
-  const std::string shots = std::getenv("QV_BUILD") ? std::getenv("QV_BUILD") : ".";
+  const std::string shots = test::buildDir();
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
 
   // The action key plays the current entry into the disk driver's file.
