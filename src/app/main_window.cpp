@@ -142,7 +142,8 @@ bool MainWindow::startUp() {
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead};
+                                             screen.width, screen.height, settingsRead,
+                                             settingsFileFound(programFolder_)};
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
 
   RandomSource random = setup_.random;

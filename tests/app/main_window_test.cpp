@@ -195,6 +195,65 @@ TEST_F(MainWindowTest, ExitWhilePlayingWritesThePlaylistAndTheSettingsAndQuits) 
   EXPECT_EQ(test::readBytes(folder_.path() + "config.dat").size(), 80u + 2 + 2 + 2 + 2 * 19);
 }
 
+// What start-up makes of config.dat, with the two default skins in the
+// folder: a file that could not be read gives the defaults, and never costs
+// the user a skin.
+TEST_F(MainWindowTest, SettingsFileCasesReadTheLayoutAndKeepBothDefaultSkins) {
+  app::AppSettings stored;
+  stored.volume = 35;
+  stored.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Blank);
+  stored.prevNextChangesSong = 1;
+  stored.equalizer.preamp = 12;
+  stored.browserFolder = u"/music/";
+  stored.skinFileName = u"default-480-640.sk2";
+  const std::vector<uint8_t> exact = app::encodeSettingsFile(stored);
+  const auto followedBy = [&](size_t count) {
+    std::vector<uint8_t> bytes = exact;
+    bytes.resize(exact.size() + count, 0xA5);
+    return bytes;
+  };
+  std::vector<uint8_t> version1002 = exact;
+  version1002[0] = 1002 & 0xFF;  // 1003 and 1002 differ in the low byte only
+  // Cut after the first seven units of the skin name: "default".
+  const size_t nameAt = exact.size() - 2 * stored.skinFileName.size();
+  const std::vector<uint8_t> cut(exact.begin(), exact.begin() + nameAt + 2 * 7);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool read;  // the stored values, or the defaults
+  };
+  const std::vector<Case> cases = {
+      {"exact layout", exact, true},
+      {"three bytes after it", followedBy(3), true},
+      {"300 KB after it", followedBy(300 * 1024), true},
+      {"version 1002", version1002, false},
+      {"cut inside the skin name", cut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeBytes(folder_.path() + "skins/default-480-640.sk2", test::smallSkinBytes());
+    test::writeBytes(folder_.path() + "config.dat", c.bytes);
+    ASSERT_TRUE(start());
+    const app::AppSettings& s = window_->settings();
+    const app::AppSettings& wanted = c.read ? stored : app::AppSettings{};
+    EXPECT_EQ(s.volume, wanted.volume);
+    EXPECT_EQ(s.leftSoftKeyAction, wanted.leftSoftKeyAction);
+    EXPECT_EQ(s.prevNextChangesSong, wanted.prevNextChangesSong);
+    EXPECT_EQ(s.equalizer, wanted.equalizer);
+    EXPECT_EQ(s.browserFolder, wanted.browserFolder);
+    EXPECT_EQ(platform::softKeyText(w(), 0), c.read ? u"Blank" : u"Exit");
+    if (c.bytes == cut)  // a name cut short loads nothing: a skin of the folder is taken
+      EXPECT_TRUE(s.skinFileName == u"default-240-320.sk2" ||
+                  s.skinFileName == u"default-480-640.sk2");
+    else
+      EXPECT_EQ(s.skinFileName, c.read ? stored.skinFileName : u"default-240-320.sk2");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "skins/default-240-320.sk2"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "skins/default-480-640.sk2"));
+    window_.reset();
+  }
+}
+
 TEST_F(MainWindowTest, TheLeftSoftKeyFollowsItsSetting) {
   app::AppSettings settings;
   settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Minimize);
