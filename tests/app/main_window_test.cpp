@@ -254,6 +254,41 @@ TEST_F(MainWindowTest, SettingsFileCasesReadTheLayoutAndKeepBothDefaultSkins) {
   }
 }
 
+// The headless screen cannot minimize, like a full-screen panel: the player
+// must still be reachable while the music plays.
+TEST_F(MainWindowTest, MinimizedOnAScreenThatCannotMinimizeAKeyBringsThePlayerBack) {
+  app::AppSettings settings;
+  settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Minimize);
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  platform::injectKey(platform::DeviceKey::F1);  // Minimize
+  platform::pumpMessages();
+  ASSERT_EQ(platform::activeWindow(), platform::kNoWindow);
+
+  // The action key wakes the player and does not pause it.
+  platform::injectKey(platform::DeviceKey::Return);
+  platform::pumpMessages();
+  EXPECT_EQ(platform::activeWindow(), w());
+  EXPECT_EQ(window_->player()->state(), engine::PlayerState::Playing);
+  const platform::Surface& screen = platform::composedScreen();
+  EXPECT_EQ(screen.pixel(30, platform::navigationBarHeight() + 28),
+            window_->skin().faceBuffer().pixel(30, 28));
+
+  // Escape, the close button, minimizes the main window too; a tap brings it back.
+  platform::injectKey(platform::DeviceKey::Escape);
+  platform::pumpMessages();
+  ASSERT_EQ(platform::activeWindow(), platform::kNoWindow);
+  platform::injectStylus(platform::StylusPhase::Down, {10, 100});
+  platform::injectStylus(platform::StylusPhase::Up, {10, 100});
+  platform::pumpMessages();
+  EXPECT_EQ(platform::activeWindow(), w());
+  // And keys work again.
+  platform::injectKey(platform::DeviceKey::Down);
+  platform::pumpMessages();
+  EXPECT_EQ(text(TextSlot::VolumeText), u"95%");
+}
+
 TEST_F(MainWindowTest, TheLeftSoftKeyFollowsItsSetting) {
   app::AppSettings settings;
   settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Minimize);

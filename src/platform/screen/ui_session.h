@@ -79,6 +79,8 @@ class UiSession {
   void waitForWork();
   // input_routing.cpp
   void route(const InputEvent& input);
+  // A key or tap while no window is shown restores the minimized one.
+  bool restoreOnInput(const InputEvent& input);
   void stylusDown(Point point);
   void stylusMove(Point point);
   void stylusUp(Point point);
