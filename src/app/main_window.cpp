@@ -558,9 +558,7 @@ void MainWindow::startPositionTimer() {
 }
 
 void MainWindow::chooseEntry(int32_t index) {
-  if (!playlist_ || !playlist_->playlist.holds(index)) return;
-  playlist_->playlist.setCurrent(index);
-  playlist_->refreshDisplay();
+  if (playlist_) playlist_->choose(index);
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {

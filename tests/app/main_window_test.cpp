@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -161,6 +162,41 @@ TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
   EXPECT_EQ(text(TextSlot::ArtistText), u"Band B");
   EXPECT_EQ(window_->playlist()->playingIndex, 0);
   EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
+}
+
+// Turning a ring that chooses the entry is a Previous or Next of its own: the
+// album art waits again and the Previous and Next looks follow.
+TEST_F(MainWindowTest, ChoosingTheEntryWithTheRingActsLikeNext) {
+  skin::SkinFile file = test::smallSkinFile();
+  file.elements[0].params[4] = static_cast<int32_t>(skin::Command::Previous);  // the button
+  file.elements[2].params[6] = static_cast<int32_t>(skin::RingAction::ChooseEntry);
+  test::writeBytes(folder_.path() + "skins/default-240-320.sk2", skin::writeSkinFile(file));
+  ASSERT_TRUE(start());
+  platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_FALSE(timerRunning(app::timer::AlbumArt));
+  const skin::SkinElement& previous = window_->skin().element(0);
+  const int top = platform::navigationBarHeight();
+  const auto buttonPixel = [&] { return platform::composedScreen().pixel(5, top + 5); };
+  // On the first entry the Previous button shows its active look.
+  EXPECT_EQ(buttonPixel(), previous.bitmap(skin::picture::ButtonNormal + 2).surface.pixel(3, 2));
+
+  // A quarter-turn clockwise from 12 o'clock on the ring (centre (20, 19), radius 10).
+  const auto at = [](double angle) {
+    return platform::packPoint(static_cast<int>(20 + 7 * std::cos(angle)),
+                               static_cast<int>(19 + 7 * std::sin(angle)));
+  };
+  const double start = -M_PI / 2;
+  platform::sendMessage(w(), platform::MsgStylusDown, 0, at(start));
+  for (int step = 1; step <= 8; ++step)
+    platform::sendMessage(w(), platform::MsgStylusMove, 0, at(start + step * 0.1));
+  platform::sendMessage(w(), platform::MsgStylusUp, 0, at(start + 0.8));
+  platform::pumpMessages();
+
+  EXPECT_EQ(window_->playlist()->playlist.current(), 1);
+  EXPECT_EQ(text(TextSlot::TitleText), u"Second");
+  EXPECT_FALSE(indicator(Indicator::AtFirst));
+  EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
+  EXPECT_EQ(buttonPixel(), previous.bitmap(skin::picture::ButtonNormal).surface.pixel(3, 2));
 }
 
 TEST_F(MainWindowTest, ActionOnAnEmptyPlaylistDoesNothing) {
