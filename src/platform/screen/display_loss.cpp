@@ -21,19 +21,16 @@ std::atomic<bool> g_lost{false};
 std::string g_message;
 int g_exitCode = 1;
 
-SetIoErrorExitHandler g_setExitHandler = nullptr;
-
 // Returning lets Xlib mark the display dead and return to its caller; the
-// user-interface loop sees displayLost() at its next turn.
+// user-interface loop sees displayLost() at its next turn. Only the window's
+// own connection has it: the screen keeps other threads off the display (SDL's
+// second connection, for waking the loop, is never used; see Screen::wake).
 void keepRunning(Display*, void*) {
   g_lost = true;
 }
 
-// Called first, for any of the connections SDL holds (it has one of its own
-// for waking the loop from other threads): each gets the handler that returns.
-int recordLoss(Display* display) {
+int recordLoss(Display*) {
   g_lost = true;
-  g_setExitHandler(display, keepRunning, nullptr);
   return 0;
 }
 
@@ -61,7 +58,6 @@ void watchDisplayLoss(SDL_Window* window, const std::string& message, int exitCo
   const auto setExitHandler =
       reinterpret_cast<SetIoErrorExitHandler>(::dlsym(xlib, "XSetIOErrorExitHandler"));
   if (setHandler && setExitHandler) {
-    g_setExitHandler = setExitHandler;
     setHandler(recordLoss);
     setExitHandler(info.info.x11.display, keepRunning, nullptr);
   } else if (setHandler) {
