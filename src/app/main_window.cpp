@@ -145,7 +145,8 @@ bool MainWindow::startUp() {
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead};
+                                             screen.width, screen.height, settingsRead,
+                                             settingsFileFound(programFolder_)};
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
   dialogs::registerEqualizerClass(kProgramIconId);  // a later session's second call finds it
 
@@ -617,9 +618,7 @@ void MainWindow::startPositionTimer() {
 }
 
 void MainWindow::chooseEntry(int32_t index) {
-  if (!playlist_ || !playlist_->playlist.holds(index)) return;
-  playlist_->playlist.setCurrent(index);
-  playlist_->refreshDisplay();
+  if (playlist_) playlist_->choose(index);
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {

@@ -20,8 +20,7 @@ using platform::Colour;
 namespace {
 
 std::string rendersDir() {
-  const char* build = std::getenv("QV_BUILD");
-  const std::string dir = std::string(build ? build : ".") + "/list-renders";
+  const std::string dir = buildDir() + "/list-renders";
   std::filesystem::create_directories(dir);
   return dir;
 }
