@@ -12,6 +12,7 @@
 #include "lists/list_window.h"
 #include "lists/list_window_fixture.h"
 #include "platform/screen/ui_automation.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using namespace qv::test;
