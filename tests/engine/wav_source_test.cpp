@@ -101,28 +101,33 @@ TEST(WavSource, PcmFilesPlayTheirOwnSamples) {
   struct Case {
     std::string file, raw;
     int32_t channels, rate;
-    size_t rawBytes;  // 0: all of the reference
+    uint32_t bits;
+    size_t rawBytes = 0;  // 0: all of the reference
   };
   const Case cases[] = {
-      {"wav_pcm8_mono_11k.wav", "wav_pcm8_mono_11k.raw", 1, 11025, 0},
-      {"wav_pcm16_mono_22k.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
-      {"wav_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 0},
-      {"wav_pcm16_stereo_44k.wav", "wav_pcm16_stereo_44k.raw", 2, 44100, 0},
-      {"wav_pcm16_list_chunk.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
-      {"wav_pcm16_cut.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 3000},  // claims 16000 bytes
+      {"wav_pcm8_mono_11k.wav", "wav_pcm8_mono_11k.raw", 1, 11025, 8},
+      {"wav_pcm16_mono_22k.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
+      {"wav_pcm16_stereo_44k.wav", "wav_pcm16_stereo_44k.raw", 2, 44100, 16},
+      {"wav_pcm16_list_chunk.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_cut.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16, 3000},  // claims 16000 bytes
+      {"wav_pcm16_list_data_text.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_odd_chunk_padded.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
+      {"wav_pcm24_stereo_11k.wav", "wav_pcm24_stereo_11k.raw", 2, 11025, 24},
+      {"wav_pcm32_mono_8k.wav", "wav_pcm32_mono_8k.raw", 1, 8000, 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Bytes expected = reference(c.raw);
     if (c.rawBytes) expected.resize(c.rawBytes);
     auto run = play(fixturePath(c.file));
-    ASSERT_TRUE(run.opened);
+    EXPECT_TRUE(run.opened);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.kind, SourceKind::Wav);
     EXPECT_EQ(run.info.channels, c.channels);
     EXPECT_EQ(run.info.sampleRate, c.rate);
-    uint32_t frameBytes = c.file.find("pcm8") != std::string::npos ? 1 : 2 * c.channels;
-    EXPECT_EQ(run.totalSamples, expected.size() / frameBytes);
+    EXPECT_EQ(run.totalSamples, expected.size() / (c.bits / 8 * c.channels));
+    EXPECT_EQ(run.deviceFormat.bitsPerSample, c.bits);
     EXPECT_EQ(run.pcm, expected);
   }
 }
@@ -304,7 +309,7 @@ TEST(WavSource, RefusedFilesAreNotOpened) {
       {"no fmt chunk", noFmt},
       {"short fmt chunk", shortFmt},
       {"block align above 4096", wavFile(2, 1, 8000, 4, 4100, pcm)},
-      {"PCM of 24 bits", wavFile(1, 2, 8000, 24, 6, pcm)},
+      {"PCM of 12 bits", wavFile(1, 2, 8000, 12, 4, pcm)},
       {"unknown tag", wavFile(0x7777, 1, 8000, 8, 1, pcm)},
   };
   platform::MessageQueue messages;

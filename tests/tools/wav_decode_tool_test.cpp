@@ -53,12 +53,17 @@ TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
     const char* name;
     uint16_t channels, bits;
     uint32_t rate;
+    const char* raw = nullptr;  // the reference when it is not NAME.raw
   };
   const Case cases[] = {
       {"wav_pcm8_mono_11k", 1, 8, 11025},
       {"wav_pcm16_mono_22k", 1, 16, 22050},
       {"wav_pcm16_stereo_8k", 2, 16, 8000},
       {"wav_pcm16_stereo_44k", 2, 16, 44100},
+      {"wav_pcm24_stereo_11k", 2, 24, 11025},
+      {"wav_pcm32_mono_8k", 1, 32, 8000},
+      {"wav_pcm16_list_data_text", 1, 16, 22050, "wav_pcm16_mono_22k"},
+      {"wav_pcm16_odd_chunk_padded", 2, 16, 8000, "wav_pcm16_stereo_8k"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,7 +74,7 @@ TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
     EXPECT_EQ(run.channels, c.channels);
     EXPECT_EQ(run.bits, c.bits);
     EXPECT_EQ(run.rate, c.rate);
-    EXPECT_EQ(run.data, readFileBytes(fixturePath(name + ".raw")));
+    EXPECT_EQ(run.data, readFileBytes(fixturePath(std::string(c.raw ? c.raw : c.name) + ".raw")));
   }
 }
 
