@@ -17,6 +17,10 @@ int32_t blockSizeFor(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSam
   if (sampleRate > 22050) size *= 2;
   if (channels > 1) size *= 2;
   if (bitsPerSample > 8) size *= 2;
+  // Devices play whole frames only: a block ending mid-frame would lose its
+  // last bytes and start the next block in the wrong channel.
+  int32_t frameBytes = static_cast<int32_t>(channels * bitsPerSample / 8);
+  if (frameBytes > 0 && frameBytes <= size) size -= size % frameBytes;
   return size;
 }
 

@@ -18,7 +18,8 @@ namespace qv::engine {
 using OutputBlock = platform::AudioBlock;
 
 // Bytes per block for a format: 1024, 2048 above 11025 Hz, doubled once each for
-// a rate above 22050 Hz, more than one channel and more than 8 bits.
+// a rate above 22050 Hz, more than one channel and more than 8 bits; then
+// lowered to whole sample frames.
 int32_t blockSizeFor(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample);
 
 // Blocks for a queue length: (ms * bytesPerSecond / blockSize) / 1000 + 1, at least 2.

@@ -25,6 +25,8 @@ struct StateMessage {
 class PlayerHarness {
  public:
   explicit PlayerHarness(TestSourceOptions options = {});
+  // A Player over other source kinds; source stays null.
+  explicit PlayerHarness(const engine::SourceFactory& sources);
   ~PlayerHarness();
 
   // Starts or stops the thread that plays every queued block as it arrives.
@@ -41,6 +43,7 @@ class PlayerHarness {
   std::unique_ptr<engine::Player> player;
 
  private:
+  void start(const engine::SourceFactory& sources);
   std::vector<platform::PostedMessage> seen_;
   std::atomic<bool> autoplay_{false};
   std::atomic<bool> quit_{false};

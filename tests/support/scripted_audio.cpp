@@ -105,8 +105,12 @@ bool ScriptedAudio::playOne() {
     if (!state->open || state->paused || state->queued.empty()) return false;
     block = state->queued.front();
     state->queued.pop_front();
-    state->position += block->length / state->format.blockAlign;
-    state->played.insert(state->played.end(), block->data, block->data + block->length);
+    // Whole frames only, as SDL pulls them: bytes short of a frame at the end
+    // of a block are not played.
+    const uint32_t frames = block->length / state->format.blockAlign;
+    state->position += frames;
+    state->played.insert(state->played.end(), block->data,
+                         block->data + size_t{frames} * state->format.blockAlign);
     callback = state->callback;
     ++state->callbacksInFlight;
   }

@@ -36,7 +36,8 @@ class ScriptedAudio {
  public:
   ScriptedAudio();
   std::unique_ptr<platform::AudioBackend> backend();
-  // Plays the oldest queued block if the device runs; false when nothing played.
+  // Plays the whole frames of the oldest queued block if the device runs;
+  // false when nothing played.
   bool playOne();
   size_t queuedCount();
   bool paused();
