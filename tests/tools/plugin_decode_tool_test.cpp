@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/preamp.h"
 #include "support/fixtures.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -99,17 +99,26 @@ TEST(FlacPlugin, SeekLandsOnTheSampleAsked) {
   }
 }
 
-TEST(FlacPlugin, ThePreampScalesItsOutput) {
+TEST(FlacPlugin, ThePreampScalesItsOutputAtEveryWidth) {
+  struct Case {
+    size_t fixture;
+    const char* eq;
+    int32_t gain;
+  };
+  const Case cases[] = {{0, "1,50", 62}, {1, "1,0", 2560}, {1, "1,62", 25}, {2, "1,10", 1218}};
   TempFolder folder;
-  const std::string out = folder.path() + "quiet.wav";
-  ASSERT_EQ(runTool("--eq 1,50,31,31,31,31,31,31,31,31,31,31 " +
-                    fixturePath("flac_16bit_stereo_44k.flac") + " " + out)
-                .exitCode,
-            0);
-  std::vector<uint8_t> expected = readFileBytes(fixturePath("flac_16bit_stereo_44k.raw"));
-  engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), 16,
-                   engine::preampGainFromPosition(50));
-  EXPECT_EQ(readWav(out).data, expected);
+  for (const Case& c : cases) {
+    const FlacFixture& f = kFlacFixtures[c.fixture];
+    SCOPED_TRACE(f.name + " --eq " + c.eq);
+    const std::string out = folder.path() + "scaled.wav";
+    ASSERT_EQ(runTool(std::string("--eq ") + c.eq + ",31,31,31,31,31,31,31,31,31,31 " +
+                      fixturePath(f.name + ".flac") + " " + out)
+                  .exitCode,
+              0);
+    std::vector<uint8_t> expected = readFileBytes(fixturePath(f.name + ".raw"));
+    referenceGain(expected, f.bits, c.gain);
+    EXPECT_EQ(readWav(out).data, expected);
+  }
 }
 
 TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
