@@ -1,8 +1,20 @@
 #include "engine/player.h"
 
+#include <cstdint>
 #include <new>
 
 namespace qv::engine {
+
+namespace {
+
+// Milliseconds truncated to 32 bits. Very low rates can make more than 32 bits
+// hold: those read as the longest time there is.
+int32_t clampedMs(double ms) {
+  if (ms >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return ms > 0 ? static_cast<int32_t>(ms) : 0;
+}
+
+}  // namespace
 
 platform::ThreadPriority threadPriorityFor(int32_t level) {
   if (level <= 2) return platform::ThreadPriority::AboveNormal;
@@ -188,12 +200,12 @@ int32_t Player::position() {
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
   double samples = seekTargetSamples_.load();
   if (state_.load() != PlayerState::Stopped) samples += output_->playedFrames();
-  return static_cast<int32_t>(samples * 1000.0 / streamInfo_.sampleRate);
+  return clampedMs(samples * 1000.0 / streamInfo_.sampleRate);
 }
 
 int32_t Player::duration() const {
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
-  return static_cast<int32_t>(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
+  return clampedMs(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
 }
 
 void Player::setVolume(uint32_t level) {
