@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/pcm_output.h"
 #include "platform/thread.h"
 
 namespace qv::engine {
@@ -11,6 +12,12 @@ namespace {
 constexpr int kOpenAttempts = 10;
 constexpr uint32_t kBusyRetryMs = 100;
 }  // namespace
+
+bool isOutputFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
+  return channels >= 1 && channels <= kMaxOutputChannels && sampleRate >= 1 &&
+         sampleRate <= kMaxOutputSampleRate && bitsPerSample <= UINT16_MAX &&
+         platform::isPlayableWidth(static_cast<uint16_t>(bitsPerSample));
+}
 
 int32_t blockSizeFor(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
   int32_t size = sampleRate > 11025 ? 2048 : 1024;
@@ -49,7 +56,7 @@ bool OutputQueue::isOpen() const {
 
 bool OutputQueue::openForFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
   std::lock_guard device(deviceLock_);
-  if (!backend_.hasDevice()) {
+  if (!isOutputFormat(channels, sampleRate, bitsPerSample) || !backend_.hasDevice()) {
     closeDeviceLocked();
     return false;
   }

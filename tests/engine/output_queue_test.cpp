@@ -96,6 +96,31 @@ TEST_F(OutputQueueTest, NoDeviceFailsTheOpen) {
   EXPECT_EQ(audio.state->opens, 0);
 }
 
+// The queue is sized from the format, so a format no device plays (a header
+// claiming 2 GHz would size gigabytes of blocks) is refused before the device
+// opens or any block is allocated.
+TEST_F(OutputQueueTest, FormatsBeyondAnyDeviceAreRefusedBeforeTheQueueIsSized) {
+  struct Case {
+    uint32_t channels, rate, bits;
+    bool opens;
+  };
+  const Case cases[] = {
+      {2, 768000, 16, true},      {8, 768000, 32, true},      {1, 1, 8, true},
+      {2, 768001, 16, false},     {2, 1000000000, 16, false}, {2, 2147483647, 16, false},
+      {1, 4294967295u, 8, false}, {2, 0, 16, false},          {0, 44100, 16, false},
+      {9, 44100, 16, false},      {2, 44100, 12, false},      {2, 44100, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.channels << " channels, " << c.rate << " Hz, " << c.bits << " bits");
+    const int opensBefore = audio.state->opens;
+    EXPECT_EQ(queue.openForFormat(c.channels, c.rate, c.bits), c.opens);
+    EXPECT_EQ(queue.isOpen(), c.opens);
+    EXPECT_EQ(audio.state->opens - opensBefore, c.opens ? 1 : 0);
+    queue.closeDevice();
+  }
+}
+
 TEST_F(OutputQueueTest, EmptyBlockWritesNothingAndStaysNext) {
   ASSERT_TRUE(queue.openForFormat(2, 44100, 16));
   OutputBlock* block = queue.acquireBlock();

@@ -53,6 +53,18 @@ TEST(PlayerRun, DeviceThatCannotOpenEndsTheRunWithFailure) {
   EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {0, 1}}));
 }
 
+TEST(PlayerRun, ASourceAtARateNoDeviceTakesEndsTheRunWithFailure) {
+  for (uint32_t rate : {768001u, 1000000000u, 2147483647u}) {
+    SCOPED_TRACE(rate);
+    PlayerHarness h({.sampleRate = rate, .totalSamples = 100000});
+    ASSERT_TRUE(h.player->open(u"test:a"));
+    EXPECT_TRUE(h.player->play());
+    ASSERT_TRUE(h.waitForState(State::Stopped));
+    EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {0, 1}}));
+    EXPECT_EQ(h.audio.state->opens, 0);
+  }
+}
+
 TEST(PlayerRun, SourceFailureEndsTheRunWithFailure) {
   PlayerHarness h({.totalSamples = 100000, .failAtSample = 20000});
   ASSERT_TRUE(h.player->open(u"test:a"));
