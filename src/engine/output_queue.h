@@ -60,6 +60,13 @@ class OutputQueue {
   // Any thread. Drops everything queued; the device is left paused at position 0.
   void resetQueue();
   void setDevicePaused(bool paused);
+  // Holds the device lock, so that another thread's decision to pause or start
+  // the device and the pause or start itself are one step (every call of the
+  // queue still works inside, the lock being recursive). Lock order as for
+  // deviceLock_: after the Player's locks, before queueLock_.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> holdDevice() const {
+    return std::unique_lock(deviceLock_);
+  }
   // Frames the device has played since its last open or reset; 0 without a device.
   uint32_t playedFrames() const;
   bool allPlayed() const;

@@ -127,9 +127,12 @@ void Player::joinThreadLocked() {
   decodingThread_.reset();
 }
 
+// The state and the device change under the device lock, where the decoding
+// thread decides to start the device: it sees the pause whole or not at all.
 void Player::pause() {
   std::lock_guard control(controlLock_);
   if (kind_ == SourceKind::None) return;
+  auto device = output_->holdDevice();
   if (state_.load() == PlayerState::Playing) {
     if (!transition(PlayerState::Playing, PlayerState::Paused)) return;
     output_->setDevicePaused(true);
@@ -141,7 +144,9 @@ void Player::pause() {
 
 // With every block at the device nothing more can be queued: start now.
 // Otherwise the decoding thread starts the device once the prebuffer is met.
+// Under the device lock, like the decoding thread's count of queued blocks.
 void Player::resumeLocked() {
+  auto device = output_->holdDevice();
   if (output_->isOpen() && output_->queuedBlocks() == output_->blockCount())
     output_->setDevicePaused(false);
   else

@@ -133,6 +133,7 @@ class Player {
   bool prepareOutput();
   bool lockControlUnlessStopped();
   void applyPrebufferRule();
+  bool startHeldDevice();
   void drainOutput(bool& seekArrived);
   void setThreadPriority(int32_t level);
   void countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/thread.h"
 #include "support/player_harness.h"
 
@@ -96,6 +99,46 @@ TEST(PlayerRun, DeviceStartsWhenEveryBlockIsQueuedBelowTheThreshold) {
   ASSERT_FALSE(h.audio.restarts().empty());
   EXPECT_EQ(h.audio.restarts().front(), 11 * 1000u);
   h.player->stop();
+}
+
+// A pause that lands while the decoding thread decides to start the held
+// device leaves the device paused. The pause comes from inside the device's
+// position query, which the decision makes after it has found the run playing
+// and before it starts the device.
+TEST(PlayerRun, APauseWhileThePrebufferRuleDecidesLeavesTheDevicePaused) {
+  for (int32_t percent : {50, 100}) {
+    SCOPED_TRACE(testing::Message() << "prebuffer " << percent << " %");
+    PlayerHarness h({.totalSamples = 441000});
+    OutputSettings settings = h.player->getOutputSettings();
+    settings.prebufferPercent = percent;
+    ASSERT_TRUE(h.player->setOutputSettings(settings));
+    ASSERT_TRUE(h.player->open(u"test:a"));
+    const uint32_t threshold = 44100 * static_cast<uint32_t>(percent) / 100;
+    std::atomic<bool> paused{false};
+    {
+      std::lock_guard lock(h.audio.state->mutex);
+      h.audio.state->onPosition = [&h, &paused, threshold] {
+        uint32_t written;
+        {
+          std::lock_guard lock(h.audio.state->mutex);
+          written = h.audio.state->framesWritten;
+        }
+        if (written < threshold || paused.exchange(true)) return;
+        h.player->pause();
+      };
+    }
+    ASSERT_TRUE(h.player->play());
+    waitUntil([&] { return paused.load() && h.audio.queuedCount() == 11; });
+    platform::sleepMs(20);  // the decision that met the pause has run to its end
+    ASSERT_TRUE(paused.load());
+    EXPECT_EQ(h.player->state(), State::Paused);
+    EXPECT_TRUE(h.audio.paused());
+    {
+      std::lock_guard lock(h.audio.state->mutex);
+      h.audio.state->onPosition = nullptr;
+    }
+    h.player->stop();
+  }
 }
 
 TEST(PlayerRun, SourceShorterThanThePrebufferStillPlays) {

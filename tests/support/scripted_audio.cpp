@@ -46,6 +46,12 @@ class ScriptedDevice : public platform::AudioDevice {
     for (auto* block : dropped) callback(block);
   }
   uint32_t position() const override {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(state_->mutex);
+      hook = state_->onPosition;
+    }
+    if (hook) hook();
     std::lock_guard lock(state_->mutex);
     return state_->position;
   }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,9 @@ struct ScriptedAudioState {
   // Frames written at the moment of each restart.
   std::vector<uint32_t> restartsAtFrames;
   std::vector<uint8_t> played;  // bytes of every played block, in order
+  // Called by the device's position query on the caller's thread, before it
+  // answers and without the mutex held; may be empty.
+  std::function<void()> onPosition;
 };
 
 class ScriptedAudio {
