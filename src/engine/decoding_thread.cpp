@@ -54,7 +54,13 @@ bool Player::prepareOutput() {
   if (source_) source_->runStarting();
   prebuffering_.store(true);
   stopRequested_.store(false);
-  platform::setCurrentThreadPriority(platform::ThreadPriority::BelowNormal);
+  // Below normal while the queue fills, only where the chosen level can be had
+  // back afterwards; otherwise the chosen level for the whole run.
+  platform::ThreadPriority chosen = threadPriorityFor(runSettings_.decodePriority);
+  lowerWhileFilling_.store(
+      platform::canRaiseThreadPriority(platform::ThreadPriority::BelowNormal, chosen));
+  platform::setCurrentThreadPriority(
+      lowerWhileFilling_.load() ? platform::ThreadPriority::BelowNormal : chosen);
   return true;
 }
 
@@ -87,7 +93,7 @@ void Player::applyPrebufferRule() {
                       runSettings_.prebufferPercent / 100;
   if (output_->framesQueued() < threshold && output_->queuedBlocks() != output_->blockCount())
     return;
-  if (startHeldDevice())
+  if (startHeldDevice() && lowerWhileFilling_.load())
     platform::setCurrentThreadPriority(threadPriorityFor(runSettings_.decodePriority));
 }
 

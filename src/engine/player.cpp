@@ -189,7 +189,7 @@ bool Player::seekLocked(int32_t ms) {
     std::lock_guard decode(decodeLock_);
     ok = source_->seek(ms);
   }
-  if (ok && decodingThread_ && !decodingThread_->finished())
+  if (ok && lowerWhileFilling_.load() && decodingThread_ && !decodingThread_->finished())
     decodingThread_->setPriority(platform::ThreadPriority::BelowNormal);
   return ok;
 }

@@ -163,6 +163,9 @@ class Player {
   std::atomic<bool> seekPending_{false};
   std::atomic<bool> prebuffering_{false};
   std::atomic<uint32_t> seekTargetSamples_{0};
+  // Set by the decoding thread as its run starts, read by seek: the thread may
+  // run below normal while the queue fills because it can be raised again.
+  std::atomic<bool> lowerWhileFilling_{false};
   RunBlock runBlock_;  // decoding thread only
   bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
 
