@@ -132,6 +132,41 @@ TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
 }
 
+// STREAMINFO edited against its frames: the plug-in never delivers more
+// samples than STREAMINFO's total, and refuses a file whose frames disagree
+// with it on the format (as flac -d does), rather than playing silence between
+// frames or at the wrong speed.
+TEST(FlacPlugin, StreamInfoThatDisagreesWithTheFrames) {
+  struct Case {
+    const char* name;
+    int exitCode;  // 1: refused at open
+    size_t frames;
+    const char* streamLine;
+  };
+  const Case cases[] = {
+      {"flac_16bit_mono_4096", 0, 22050,
+       "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=106 frameBytes=0 "
+       "samplesPerFrame=0 totalSamples=22050 durationMs=500\n"},
+      {"flac_streaminfo_total_half", 0, 11025,
+       "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=213 frameBytes=0 "
+       "samplesPerFrame=0 totalSamples=11025 durationMs=250\n"},
+      {"flac_streaminfo_block_65535", 1, 0, ""},
+      {"flac_streaminfo_rate_8000", 1, 0, ""},
+  };
+  const std::vector<uint8_t> tone = readFileBytes(fixturePath("flac_16bit_mono_4096.raw"));
+  ASSERT_EQ(tone.size(), 2 * 22050u);
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = folder.path() + c.name + ".wav";
+    ToolRun run = runTool(fixturePath(std::string(c.name) + ".flac") + " " + out);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.streamLine);
+    EXPECT_LT(run.peakMemoryKb, 64 * 1024);
+    EXPECT_EQ(readWav(out).data, std::vector<uint8_t>(tone.begin(), tone.begin() + 2 * c.frames));
+  }
+}
+
 TEST(FlacPlugin, OtherFormatsAreLeftToTheirOwnSources) {
   EXPECT_EQ(runTool(fixturePath("mp3_mono_44k.mp3")).output.rfind("kind=1 ", 0), 0u);
   EXPECT_EQ(runTool(fixturePath("ogg_flac_8k.oga")).exitCode, 1);  // FLAC in Ogg: not ours
