@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/thread.h"
 #include "support/player_harness.h"
@@ -101,10 +102,11 @@ TEST(PlayerRun, DeviceStartsWhenEveryBlockIsQueuedBelowTheThreshold) {
   h.player->stop();
 }
 
-// A pause that lands while the decoding thread decides to start the held
-// device leaves the device paused. The pause comes from inside the device's
-// position query, which the decision makes after it has found the run playing
-// and before it starts the device.
+// A pause that arrives while the decoding thread decides to start the held
+// device: the decision is stalled inside the device's position query, a pause
+// is sent from another thread, and the stall lasts until the state reads
+// paused (or 300 ms). The device may only be started while the state still
+// reads playing, and ends paused.
 TEST(PlayerRun, APauseWhileThePrebufferRuleDecidesLeavesTheDevicePaused) {
   for (int32_t percent : {50, 100}) {
     SCOPED_TRACE(testing::Message() << "prebuffer " << percent << " %");
@@ -114,28 +116,37 @@ TEST(PlayerRun, APauseWhileThePrebufferRuleDecidesLeavesTheDevicePaused) {
     ASSERT_TRUE(h.player->setOutputSettings(settings));
     ASSERT_TRUE(h.player->open(u"test:a"));
     const uint32_t threshold = 44100 * static_cast<uint32_t>(percent) / 100;
-    std::atomic<bool> paused{false};
+    std::atomic<bool> sent{false};
+    std::atomic<int> restartsWhilePaused{0};
+    std::thread pauser;  // started by the decoding thread, joined below
     {
       std::lock_guard lock(h.audio.state->mutex);
-      h.audio.state->onPosition = [&h, &paused, threshold] {
+      h.audio.state->onPosition = [&h, &sent, &pauser, threshold] {
         uint32_t written;
         {
           std::lock_guard lock(h.audio.state->mutex);
           written = h.audio.state->framesWritten;
         }
-        if (written < threshold || paused.exchange(true)) return;
-        h.player->pause();
+        if (written < threshold || sent.load()) return;
+        pauser = std::thread([&h] { h.player->pause(); });
+        sent = true;
+        for (int i = 0; i < 300 && h.player->state() != State::Paused; ++i) platform::sleepMs(1);
+      };
+      h.audio.state->onRestart = [&h, &restartsWhilePaused] {
+        if (h.player->state() == State::Paused) ++restartsWhilePaused;
       };
     }
     ASSERT_TRUE(h.player->play());
-    waitUntil([&] { return paused.load() && h.audio.queuedCount() == 11; });
-    platform::sleepMs(20);  // the decision that met the pause has run to its end
-    ASSERT_TRUE(paused.load());
+    waitUntil([&] { return sent.load() && h.audio.queuedCount() == 11; });
+    ASSERT_TRUE(sent.load());
+    pauser.join();
+    EXPECT_EQ(restartsWhilePaused.load(), 0);
     EXPECT_EQ(h.player->state(), State::Paused);
     EXPECT_TRUE(h.audio.paused());
     {
       std::lock_guard lock(h.audio.state->mutex);
       h.audio.state->onPosition = nullptr;
+      h.audio.state->onRestart = nullptr;
     }
     h.player->stop();
   }

@@ -28,6 +28,12 @@ class ScriptedDevice : public platform::AudioDevice {
     state_->paused = true;
   }
   void restart() override {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(state_->mutex);
+      hook = state_->onRestart;
+    }
+    if (hook) hook();
     std::lock_guard lock(state_->mutex);
     state_->paused = false;
     state_->restartsAtFrames.push_back(state_->framesWritten);

@@ -34,6 +34,9 @@ struct ScriptedAudioState {
   // Called by the device's position query on the caller's thread, before it
   // answers and without the mutex held; may be empty.
   std::function<void()> onPosition;
+  // Called by restart on the caller's thread, before the device runs and
+  // without the mutex held; may be empty.
+  std::function<void()> onRestart;
 };
 
 class ScriptedAudio {
