@@ -166,7 +166,7 @@ class Player {
   // Set by the decoding thread as its run starts, read by seek: the thread may
   // run below normal while the queue fills because it can be raised again.
   std::atomic<bool> lowerWhileFilling_{false};
-  RunBlock runBlock_;  // decoding thread only
+  RunBlock runBlock_;         // decoding thread only
   bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
 
   EqualizerSettings equalizer_{};  // UI thread
