@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
 #include "sources/standard_sources.h"
 #include "util/utf.h"
 

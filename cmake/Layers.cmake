@@ -1,17 +1,19 @@
-# qv_layer(NAME DEPS...): a static library from every .cpp under src/NAME,
-# except main.cpp files, which belong to executables.
+# qv_layer(NAME DEPS...): a static library qv_NAME (slashes become
+# underscores: platform/audio is qv_platform_audio) from every .cpp under
+# src/NAME, except main.cpp files, which belong to executables.
 function(qv_layer name)
+  string(REPLACE "/" "_" target qv_${name})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
-    add_library(qv_${name} STATIC ${srcs})
-    target_link_libraries(qv_${name} PUBLIC ${ARGN})
-    target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC ${ARGN})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src
                                ${PROJECT_SOURCE_DIR}/include)
   else()
-    add_library(qv_${name} INTERFACE)
-    target_link_libraries(qv_${name} INTERFACE ${ARGN})
-    target_include_directories(qv_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src
                                ${PROJECT_SOURCE_DIR}/include)
   endif()
 endfunction()

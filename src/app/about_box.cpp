@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "app/resources.h"
-#include "platform/dialog.h"
-#include "platform/font.h"
-#include "platform/window_messages.h"
+#include "platform/screen/font.h"
+#include "platform/screen/window_messages.h"
+#include "platform/widgets/dialog.h"
 
 namespace qv::app {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_template.h"
-#include "platform/window_system.h"
+#include "platform/screen/window_system.h"
+#include "platform/widgets/dialog_template.h"
 
 namespace qv::app {
 

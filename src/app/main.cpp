@@ -1,16 +1,17 @@
-// Quorvane's entry point: one running instance per program folder, the main
-// window, and the message loop until the window is gone.
+// Quorvane's entry point: one running instance per program folder and
+// user, the main window, and the message loop until the window is gone.
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
-#include "platform/audio_device.h"
-#include "platform/files.h"
-#include "platform/single_instance.h"
-#include "platform/user_interface.h"
-#include "platform/window_system.h"
+#include "platform/audio/audio_device.h"
+#include "platform/screen/user_interface.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/files.h"
+#include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
 #include "util/utf.h"
 
@@ -43,7 +44,9 @@ int run() {
     setup.makePlayer = [&folder] { return makePlayer(folder); };
     app::MainWindow mainWindow(std::move(setup));
     if (!mainWindow.create()) return 0;
-    if (instance) instance->forwardTo(mainWindow.window());
+    const platform::Window window = mainWindow.window();
+    if (instance)
+      instance->listen([window] { platform::postMessage(window, platform::MsgBringToFront); });
     code = platform::runMessageLoop();
   }
   instance.reset();  // stop answering before the windows and the screen go

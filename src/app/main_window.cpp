@@ -6,10 +6,12 @@
 #include "app/main_menu.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
-#include "platform/device_services.h"
-#include "platform/files.h"
-#include "platform/soft_key_bar.h"
-#include "platform/window_messages.h"
+#include "art/album_art.h"
+#include "lists/list_window.h"
+#include "platform/screen/device_services.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/window_messages.h"
+#include "platform/system/files.h"
 
 namespace qv::app {
 
@@ -150,6 +152,7 @@ bool MainWindow::startUp() {
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
   playlist_->load(programFolder_);
   menuPanel_ = lists::MenuPanel(skin_);
+  registerListWindow();
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -163,9 +166,23 @@ bool MainWindow::startUp() {
   return true;
 }
 
+// The class of the list window, in the skin's list colours, with soft-key bar 302.
+void MainWindow::registerListWindow() {
+  lists::ListWindowClass list;
+  list.skin = &skin_;
+  list.clearType = [this] { return settings_.clearType != 0; };
+  list.softKeys = softKeyBar(kBrowseBarId);
+  list.icon = kProgramIconId;
+  list.menuCancelText = resourceString(kCancelStringId).value_or(u"Cancel");
+  list.menuOkText = resourceString(kOkStringId).value_or(u"OK");
+  lists::registerListWindowClass(std::move(list));
+}
+
 // The close request has saved what needs saving; the Player stops its run
 // and lets its device, source and plug-ins go.
 void MainWindow::destroyed() {
+  // The list window's owners live here; it goes first.
+  lists::unregisterListWindowClass();
   playlist_.reset();
   if (player_) player_->setNotifyWindow(nullptr);
   player_.reset();
@@ -384,9 +401,13 @@ void MainWindow::runCommand(int32_t command) {
     case Command::ShowPlaying:
       if (playlist_) playlist_->showPlaying();
       break;
-    case Command::OpenSettings:  // the settings dialog, the media browser and
-    case Command::OpenBrowser:   // sleep mode come with their own windows
+    case Command::OpenSettings:
+      openSettings();
+      break;
     case Command::OpenSleepMode:
+      openSleepMode();
+      break;
+    case Command::OpenBrowser:  // the media browser comes with its own window
     default:
       break;
   }
@@ -453,14 +474,26 @@ void MainWindow::timerFired(uint32_t id) {
     case timer::AlbumArt:
       // Tried again at the next tick while the playlist is empty.
       if (playlist_ && !playlist_->playlist.empty()) {
-        face_.requestRedraw(redraw::ArtBoxes);
+        showAlbumArt();
         platform::killTimer(window_, timer::AlbumArt);
       }
       break;
-    case timer::Sleep:  // started by sleep mode, which comes with its own issue
+    case timer::Sleep:
+      sleepMinuteTick();
+      break;
     default:
       break;
   }
+}
+
+void MainWindow::showAlbumArt() {
+  if (!playlist_) return;
+  const Playlist& list = playlist_->playlist;
+  std::optional<std::u16string_view> current;
+  if (list.holds(list.current())) current = list.entry(list.current());
+  if (!art::showAlbumArt(skin_, current)) return;
+  ++albumArtShows_;
+  face_.requestRedraw(redraw::ArtBoxes);
 }
 
 void MainWindow::showPosition() {

@@ -18,13 +18,15 @@
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/sleep_mode.h"
 #include "engine/player.h"
 #include "face/face.h"
 #include "face/face_actions.h"
 #include "lists/list_model.h"
 #include "lists/menu_panel.h"
-#include "platform/message_sink.h"
-#include "platform/window_system.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/message_sink.h"
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
 
@@ -76,7 +78,9 @@ struct MainWindowSetup {
 class MainWindow final : public SettingsUi,
                          public PlaylistScreen,
                          public face::FaceActions,
-                         public skin::SkinMessages {
+                         public skin::SkinMessages,
+                         public dialogs::SettingsHost,
+                         public dialogs::SleepModeHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -105,7 +109,10 @@ class MainWindow final : public SettingsUi,
   const lists::ListModel& menu() const { return menu_; }
   bool menuOpen() const { return menuOpen_; }
   bool screenBlanked() const { return screenBlanked_; }
+  // How often the album art was looked for and drawn into the art boxes.
+  int32_t albumArtShows() const { return albumArtShows_; }
   engine::PlayerState playerState() const override { return playerState_; }
+  const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
 
   // SettingsUi
   void setLeftSoftKeyLabel(std::u16string_view label) override;
@@ -138,11 +145,25 @@ class MainWindow final : public SettingsUi,
   // SkinMessages
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
+  // SettingsHost (main_window_dialogs.cpp)
+  engine::PlayerState reportedPlayerState() const override { return playerState_; }
+  dialogs::SettingsChoices settingsChoices() const override;
+  void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
+  void disarmAdvance() override;
+  std::u16string playingEntryPath() const override;
+  void forgetPlayingEntry() override;
+
+  // SleepModeHost (main_window_dialogs.cpp)
+  void stopSleepTimer() override;
+  void startSleepTimer() override;
+  void showSleepMode(bool on) override;
+
  private:
   static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
                            intptr_t second);
   intptr_t procedure(platform::Window window, uint32_t message, uintptr_t first, intptr_t second);
   bool startUp();
+  void registerListWindow();
   void destroyed();
   void activated(bool active);
   void paint();
@@ -165,7 +186,15 @@ class MainWindow final : public SettingsUi,
   void toggleShuffle();
   void toggleRepeat();
   void showAbout();
+  // main_window_dialogs.cpp
+  void openSettings();
+  void openSleepMode();
+  // Timer 2: one minute less, and the sleep action once none is left.
+  void sleepMinuteTick();
   void showPosition();
+  // The current entry's album art into the face buffer, and the art boxes
+  // onto the screen; nothing for an empty playlist.
+  void showAlbumArt();
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
 
@@ -184,10 +213,13 @@ class MainWindow final : public SettingsUi,
   engine::PlayerState playerState_ = engine::PlayerState::Stopped;
   bool active_ = false;  // repaints are asked for only while the window is active
   bool screenBlanked_ = false;
+  int32_t albumArtShows_ = 0;
 
   lists::ListModel menu_;
   lists::MenuPanel menuPanel_;
   bool menuOpen_ = false;
+
+  dialogs::SleepMode sleepMode_;
 };
 
 }  // namespace qv::app

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialog_template.h"
-#include "platform/soft_key_bar.h"
-#include "platform/surface.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/sleep_mode.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/surface.h"
+#include "platform/widgets/dialog_template.h"
 
 namespace qv::app {
 
@@ -51,34 +53,32 @@ inline constexpr uint32_t kAboutVersionText = 903;
 inline constexpr uint32_t kAboutMp3CreditText = 904;
 inline constexpr uint32_t kAboutOkButton = 502;
 
-// Controls of the sleep mode dialog.
-inline constexpr uint32_t kSleepMinutesText = 901;
-inline constexpr uint32_t kSleepSlider = 1001;
-inline constexpr uint32_t kSleepActiveCheck = 701;
-inline constexpr uint32_t kSleepOkButton = 501;
+// Controls of the sleep mode dialog, whose code names them.
+using dialogs::kSleepActiveCheck;
+using dialogs::kSleepMinutesText;
+using dialogs::kSleepOkButton;
+using dialogs::kSleepSlider;
 
-// Controls of the settings dialog.
-inline constexpr uint32_t kThreadPriorityList = 601;
-inline constexpr uint32_t kSleepActionList = 602;
-inline constexpr uint32_t kLeftSoftKeyList = 603;
-inline constexpr uint32_t kPrebufferLengthField = 801;
-inline constexpr uint32_t kOutputPrebufferField = 802;
-inline constexpr uint32_t kPrebufferLengthArrows = 1101;
-inline constexpr uint32_t kOutputPrebufferArrows = 1102;
-inline constexpr uint32_t kClearTypeCheck = 702;
-inline constexpr uint32_t kLockKeysCheck = 703;
-inline constexpr uint32_t kPrevNextChangesSongCheck = 704;
+// Controls of the settings dialog, whose code names them.
+using dialogs::kClearTypeCheck;
+using dialogs::kLeftSoftKeyList;
+using dialogs::kLockKeysCheck;
+using dialogs::kOutputPrebufferArrows;
+using dialogs::kOutputPrebufferField;
+using dialogs::kPrebufferLengthArrows;
+using dialogs::kPrebufferLengthField;
+using dialogs::kPrevNextChangesSongCheck;
+using dialogs::kSleepActionList;
+using dialogs::kThreadPriorityList;
 
 // Controls of the add preset dialog.
 inline constexpr uint32_t kPresetNameField = 803;
 inline constexpr uint32_t kAddPresetOkButton = 503;
 
 // What the settings dialog's lists hold, in order.
-inline constexpr std::array<std::u16string_view, 2> kThreadPriorityItems{u"Low", u"Normal"};
-inline constexpr std::array<std::u16string_view, 2> kSleepActionItems{u"Stop music",
-                                                                      u"Close application"};
-inline constexpr std::array<std::u16string_view, 4> kLeftSoftKeyItems{
-    u"Close application", u"Minimize player", u"Blank screen", u"Media browser"};
+using dialogs::kLeftSoftKeyItems;
+using dialogs::kSleepActionItems;
+using dialogs::kThreadPriorityItems;
 
 // None when there is no such resource.
 const platform::DialogTemplate* dialogTemplate(uint32_t id);

@@ -1,6 +1,6 @@
 #include "app/user_messages.h"
 
-#include "platform/message_box.h"
+#include "platform/widgets/message_box.h"
 
 namespace qv::app {
 

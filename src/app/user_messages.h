@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/window_system.h"
+#include "platform/screen/window_system.h"
 #include "skin/skin_loader.h"
 
 namespace qv::app {

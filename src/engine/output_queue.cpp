@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/pcm_output.h"
-#include "platform/thread.h"
+#include "platform/audio/pcm_output.h"
+#include "platform/system/thread.h"
 
 namespace qv::engine {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/audio_device.h"
-#include "platform/event.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/event.h"
 
 namespace qv::engine {
 

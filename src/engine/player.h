@@ -22,9 +22,9 @@
 #include "engine/player_types.h"
 #include "engine/preamp.h"
 #include "engine/source.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 
 namespace qv::engine {
 

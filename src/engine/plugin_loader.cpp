@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace qv::engine {
 

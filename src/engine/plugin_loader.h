@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dynamic_library.h"
+#include "platform/system/dynamic_library.h"
 #include "quorvane/decoder_plugin.h"
 
 namespace qv::engine {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace qv::engine {
 

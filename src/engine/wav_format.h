@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/codec_stream.h"
+#include "platform/audio/codec_stream.h"
 
 namespace qv::engine {
 

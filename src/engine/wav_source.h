@@ -11,7 +11,7 @@
 #include "engine/source.h"
 #include "engine/source_file.h"
 #include "engine/wav_format.h"
-#include "platform/codec_stream.h"
+#include "platform/audio/codec_stream.h"
 
 namespace qv::engine {
 

@@ -7,8 +7,8 @@
 // Thread: user-interface thread only.
 
 #include "face/display_tables.h"
-#include "platform/geometry.h"
-#include "platform/surface.h"
+#include "platform/screen/geometry.h"
+#include "platform/screen/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::face {

@@ -4,7 +4,7 @@
 #include "face/element_drawing.h"
 #include "face/face_painter.h"
 #include "face/track_name.h"
-#include "platform/device_services.h"
+#include "platform/screen/device_services.h"
 
 namespace qv::face {
 

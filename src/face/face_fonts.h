@@ -3,7 +3,7 @@
 //
 // Thread: user-interface thread only.
 
-#include "platform/font.h"
+#include "platform/screen/font.h"
 
 namespace qv::face {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/screen/window_system.h"
 
 namespace qv::lists {
 

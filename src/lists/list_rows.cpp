@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/drawing.h"
-#include "platform/text.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/text.h"
 
 namespace qv::lists {
 

@@ -7,8 +7,8 @@
 // Thread: user-interface thread only.
 
 #include "lists/list_model.h"
-#include "platform/font.h"
-#include "platform/surface.h"
+#include "platform/screen/font.h"
+#include "platform/screen/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::lists {

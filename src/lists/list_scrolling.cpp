@@ -1,11 +1,12 @@
 #include "lists/list_scrolling.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qv::lists {
 
 int usableRowHeight(int32_t stored) {
-  return stored < 1 ? 1 : stored;
+  return std::clamp(stored, int32_t{1}, kMaxRowHeight);
 }
 
 int32_t rowAt(const ListModel& model, const RowArea& area, int y) {

@@ -21,7 +21,11 @@ struct RowArea {
   int rowHeight = 1;  // R; at least 1
 };
 
-// The skin's row height made safe to divide by: values below 1 count as 1.
+// Row heights above this count as this: a row's top plus its height stays within int.
+inline constexpr int32_t kMaxRowHeight = 32767;
+
+// The skin's row height made safe to divide by and to add to a row's top:
+// values below 1 count as 1, values above kMaxRowHeight as kMaxRowHeight.
 int usableRowHeight(int32_t stored);
 
 // The row shown at y: (y - scroll - top) / R, truncated towards zero; -1 when

@@ -1,8 +1,8 @@
 #include "lists/menu_panel.h"
 
 #include "lists/list_rows.h"
-#include "platform/window_messages.h"
-#include "platform/window_system.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
 
 namespace qv::lists {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "skin/skin_format.h"
 #include "util/text.h"
 

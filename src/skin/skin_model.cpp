@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/colour.h"
+#include "platform/screen/colour.h"
 
 namespace qv::skin {
 

@@ -134,6 +134,23 @@ void Mp3Decoder::applyEqualizer() {
   }
 }
 
+// Runs on the block just synthesized, before any of it is delivered; libmad
+// sets the block's channel count afresh with every frame.
+void Mp3Decoder::fitChannels(unsigned channels) {
+  mad_pcm& pcm = synth_.pcm;
+  if (pcm.channels == 1 && channels == 2) {
+    std::copy_n(pcm.samples[0], pcm.length, pcm.samples[1]);
+  } else if (pcm.channels == 2 && channels == 1) {
+    for (unsigned i = 0; i < pcm.length; ++i) {
+      pcm.samples[0][i] =
+          static_cast<mad_fixed_t>((int64_t{pcm.samples[0][i]} + pcm.samples[1][i]) >> 1);
+    }
+  } else {
+    return;
+  }
+  pcm.channels = static_cast<unsigned short>(channels);
+}
+
 size_t Mp3Decoder::deliver(size_t first, size_t available, uint8_t* output, size_t space,
                            int bits) {
   const mad_pcm& pcm = synth_.pcm;
@@ -148,7 +165,7 @@ size_t Mp3Decoder::deliver(size_t first, size_t available, uint8_t* output, size
 
 Mp3DecodeResult Mp3Decoder::decode(const uint8_t* input, size_t inputLength, uint8_t* output,
                                    size_t outputCapacity, size_t& produced, size_t& consumed,
-                                   int bitsPerSample, bool halfRate) {
+                                   int bitsPerSample, bool halfRate, unsigned outputChannels) {
   produced = 0;
   consumed = 0;
   if (!validSampleWidth(bitsPerSample)) return Mp3DecodeResult::FatalError;
@@ -175,6 +192,7 @@ Mp3DecodeResult Mp3Decoder::decode(const uint8_t* input, size_t inputLength, uin
     frame_.options &= ~static_cast<int>(MAD_OPTION_HALFSAMPLERATE);
   }
   mad_synth_frame(&synth_, &frame_);
+  fitChannels(outputChannels);
   consumed = static_cast<size_t>(stream_.next_frame - input);
 
   const size_t length = synth_.pcm.length;

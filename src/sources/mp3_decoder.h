@@ -51,10 +51,12 @@ class Mp3Decoder {
   // delivers samples carried over from the last call. produced: bytes written; consumed: bytes
   // of input up to the end of the decoded frame (0 unless a frame was decoded). Both are valid
   // for every result. bitsPerSample 8, 16, 24 or 32 (any other value is a FatalError);
-  // halfRate synthesizes at half the sample rate.
+  // halfRate synthesizes at half the sample rate. outputChannels 1 or 2 fits every frame to
+  // that many channels (a single channel doubled, two averaged), so that a stream whose frames
+  // switch modes keeps one output format; 0 writes each frame's own.
   Mp3DecodeResult decode(const uint8_t* input, size_t inputLength, uint8_t* output,
                          size_t outputCapacity, size_t& produced, size_t& consumed,
-                         int bitsPerSample, bool halfRate);
+                         int bitsPerSample, bool halfRate, unsigned outputChannels = 0);
 
   // Turns equalizer positions into the 32 subband gains and takes over the on/off switch.
   // Computed even when switched off, so switching on needs no recomputation.
@@ -68,6 +70,7 @@ class Mp3Decoder {
  private:
   Mp3Decoder();
   void applyEqualizer();
+  void fitChannels(unsigned channels);
   // Writes up to `space` bytes of the current PCM block from its sample `first` on; returns the
   // samples per channel written.
   size_t deliver(size_t first, size_t available, uint8_t* output, size_t space, int bits);

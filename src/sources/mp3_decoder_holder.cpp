@@ -47,13 +47,14 @@ bool Mp3DecoderHolder::hasDecoder() const {
 
 Mp3DecodeResult Mp3DecoderHolder::decode(const uint8_t* input, size_t inputLength, uint8_t* output,
                                          size_t outputCapacity, size_t& produced, size_t& consumed,
-                                         int bitsPerSample, bool halfRate) {
+                                         int bitsPerSample, bool halfRate,
+                                         unsigned outputChannels) {
   produced = 0;
   consumed = 0;
   std::lock_guard lock(mutex_);
   if (!decoder_) return Mp3DecodeResult::FatalError;
   return decoder_->decode(input, inputLength, output, outputCapacity, produced, consumed,
-                          bitsPerSample, halfRate);
+                          bitsPerSample, halfRate, outputChannels);
 }
 
 }  // namespace qv::sources

@@ -40,7 +40,7 @@ class Mp3DecoderHolder {
   // skip input, so playback runs through the file silently and ends.
   Mp3DecodeResult decode(const uint8_t* input, size_t inputLength, uint8_t* output,
                          size_t outputCapacity, size_t& produced, size_t& consumed,
-                         int bitsPerSample, bool halfRate);
+                         int bitsPerSample, bool halfRate, unsigned outputChannels = 0);
 
  private:
   void createLocked();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sources/mp3_frame_search.h"
+#include "sources/mp3_tags.h"
 
 namespace qv::sources {
 
@@ -59,19 +60,69 @@ bool Mp3FileSource::confirmFirstFrame(int64_t& position, FrameHeader& header) {
   }
 }
 
+bool Mp3FileSource::findFirstFrame(int64_t from, int64_t& position, FrameHeader& header) {
+  if (file_.seek(from, SourceFile::Origin::Begin) == SourceFile::kNoPosition) return false;
+  position = findFrameSync(file_);
+  return confirmFirstFrame(position, header);
+}
+
+// Where the ID3v2 tags at the start of the file end: their bodies (pictures,
+// say) may hold frame syncs that even match each other. A tag that claims more
+// than the file holds is not taken for one.
+int64_t Mp3FileSource::leadingTagsEnd(int64_t fileSize) {
+  int64_t at = 0;
+  for (;;) {
+    uint8_t bytes[kId3v2HeaderBytes];
+    size_t got = 0;
+    if (file_.seek(at, SourceFile::Origin::Begin) == SourceFile::kNoPosition ||
+        file_.read(bytes, sizeof bytes, got) != SourceFile::ReadResult::Ok)
+      return at;
+    auto length = id3v2TagLength(bytes, got);
+    if (!length || *length > fileSize - at) return at;
+    at += *length;
+  }
+}
+
+// Where the audio ends: before an ID3v1 tag at the very end and an APE tag
+// before that, each only when it lies wholly behind the stream's start.
+int64_t Mp3FileSource::trailingTagsStart(int64_t streamStart, int64_t fileSize) {
+  int64_t end = fileSize;
+  uint8_t bytes[kId3v1Bytes];
+  size_t got = 0;
+  auto readAt = [&](int64_t at, size_t count) {
+    return file_.seek(at, SourceFile::Origin::Begin) != SourceFile::kNoPosition &&
+           file_.read(bytes, count, got) == SourceFile::ReadResult::Ok && got == count;
+  };
+  const auto id3v1 = static_cast<int64_t>(kId3v1Bytes);
+  if (end - streamStart >= id3v1 && readAt(end - id3v1, kId3v1Bytes) && isId3v1Tag(bytes, got))
+    end -= id3v1;
+  const auto apeFooter = static_cast<int64_t>(kApeFooterBytes);
+  if (end - streamStart >= apeFooter && readAt(end - apeFooter, kApeFooterBytes)) {
+    auto length = apeTagLength(bytes, got);
+    if (length && *length <= end - streamStart) end -= *length;
+  }
+  return end;
+}
+
 bool Mp3FileSource::readInfo() {
   auto hold = file_.hold();
-  if (file_.seek(0, SourceFile::Origin::Begin) == SourceFile::kNoPosition) return false;
-  int64_t position = findFrameSync(file_);
+  const int64_t fileSize = file_.size();
+  // Behind the tags first; a tag whose size is wrong may hide the first frame,
+  // so the whole file is searched when nothing is found behind it.
+  const int64_t start = leadingTagsEnd(fileSize);
+  int64_t position = SourceFile::kNoPosition;
   FrameHeader header;
-  if (!confirmFirstFrame(position, header)) return false;
+  if (!findFirstFrame(start, position, header) &&
+      (start == 0 || !findFirstFrame(0, position, header)))
+    return false;
+  const int64_t end = trailingTagsStart(position, fileSize);
 
-  int64_t tagAt = position + 4 + sideInfoLength(header.mpegVersion, header.channels);
-  if (file_.seek(tagAt, SourceFile::Origin::Begin) == SourceFile::kNoPosition) return false;
-  uint8_t tag[kVbrTagBytes];
+  if (file_.seek(position, SourceFile::Origin::Begin) == SourceFile::kNoPosition) return false;
+  uint8_t probe[kVbrProbeBytes];
   size_t got = 0;
-  if (file_.read(tag, sizeof tag, got) != SourceFile::ReadResult::Ok || got < 4) return false;
-  Mp3LengthEstimate length = estimateMp3Length(header, file_.size(), readVbrFrameCount(tag, got));
+  if (file_.read(probe, sizeof probe, got) != SourceFile::ReadResult::Ok || got < 4) return false;
+  Mp3LengthEstimate length =
+      estimateMp3Length(header, end - position, vbrFrameCountInFrame(header, probe, got));
   if (length.frameBytes <= 0) return false;
 
   first_ = header;
@@ -79,43 +130,56 @@ bool Mp3FileSource::readInfo() {
                           header.sampleRate,     header.bitrate, length.frameBytes,
                           header.samplesPerFrame};
   first_.frameBytes = length.frameBytes;
+  streamStart_ = position;
+  streamEnd_ = end;
   uint32_t total =
       length.totalSamples > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length.totalSamples);
   player_.setStreamInfo(info, total);
-  return file_.seek(0, SourceFile::Origin::Begin) != SourceFile::kNoPosition;
+  return file_.seek(streamStart_, SourceFile::Origin::Begin) != SourceFile::kNoPosition;
 }
 
+// Offsets count from the first frame. A refused seek leaves the file where the
+// decoding thread (or the last rewind or seek) left it.
 bool Mp3FileSource::seek(int32_t ms) {
   auto target = static_cast<uint32_t>(first_.sampleRate * static_cast<double>(ms) * 0.001);
   int64_t frame = target / static_cast<uint32_t>(first_.samplesPerFrame);
-  int64_t offset = frame * first_.frameBytes;
+  int64_t offset = streamStart_ + frame * first_.frameBytes;
   auto hold = file_.hold();
-  if (file_.seek(offset, SourceFile::Origin::Begin) != SourceFile::kNoPosition &&
-      findMatchingFrameSync(file_, first_.mpegVersion, first_.layer) != SourceFile::kNoPosition) {
+  const int64_t before = file_.seek(0, SourceFile::Origin::Current);
+  if (before == SourceFile::kNoPosition) return false;
+  if (offset < streamEnd_ &&
+      file_.seek(offset, SourceFile::Origin::Begin) != SourceFile::kNoPosition &&
+      findMatchingFrameSync(file_, first_.mpegVersion, first_.layer) < streamEnd_) {
     player_.sourceSought(target);
     return true;
   }
-  file_.seek(offset, SourceFile::Origin::Begin);
+  file_.seek(before, SourceFile::Origin::Begin);
   return false;
 }
 
 void Mp3FileSource::rewind() {
-  file_.seek(0, SourceFile::Origin::Begin);
+  file_.seek(streamStart_, SourceFile::Origin::Begin);
 }
 
 void Mp3FileSource::close() {
   file_.close();
 }
 
+// A frame header of this stream: version, layer and rate as the first frame's.
+// Frames of another channel mode belong to it; the decoder fits them.
+bool Mp3FileSource::isStreamFrame(const uint8_t* bytes) const {
+  auto header = parseFrameHeader(frameHeaderWord(bytes));
+  return header && sameStream(*header, first_);
+}
+
 // Moves consumed to the next header of this stream when the bytes there are not
-// a plausible frame start; false when the buffer ends first.
+// one; false when the buffer ends first.
 bool Mp3FileSource::skipToMatchingFrame(const uint8_t* buffer, size_t available,
                                         size_t& consumed) const {
   if (available - consumed < 4) return false;
-  if (isPlausibleFrameHeader(buffer + consumed)) return true;
+  if (isStreamFrame(buffer + consumed)) return true;
   for (++consumed; consumed + 4 < available; ++consumed) {
-    auto header = parseFrameHeader(frameHeaderWord(buffer + consumed));
-    if (header && sameStream(*header, first_)) return true;
+    if (isStreamFrame(buffer + consumed)) return true;
   }
   return false;
 }
@@ -134,9 +198,9 @@ int Mp3FileSource::feed(const uint8_t* buffer, size_t available, size_t& consume
     if (!pending && !skipToMatchingFrame(buffer, available, consumed)) return 1;
     size_t length = pending ? 0 : available - consumed;
     size_t produced = 0, used = 0;
-    Mp3DecodeResult result =
-        decoder_.decode(buffer + consumed, length, run.freeSpace(),
-                        static_cast<size_t>(run.spaceLeft), produced, used, 16, false);
+    Mp3DecodeResult result = decoder_.decode(buffer + consumed, length, run.freeSpace(),
+                                             static_cast<size_t>(run.spaceLeft), produced, used, 16,
+                                             false, static_cast<unsigned>(first_.channels));
     switch (result) {
       case Mp3DecodeResult::FrameDone:
       case Mp3DecodeResult::OutputFull:

@@ -1,7 +1,8 @@
 #pragma once
 // MPEG audio files as a source of the Player: recognised by content, length
 // from a Xing or VBRI tag or the first frame, decoded frame by frame straight
-// into the output blocks.
+// into the output blocks. The stream runs from the first confirmed frame to the
+// tags behind it; ID3v2 tags in front are skipped whole.
 
 #include <memory>
 #include <vector>
@@ -40,13 +41,20 @@ class Mp3FileSource : public engine::Source {
 
  private:
   bool readInfo();
+  int64_t leadingTagsEnd(int64_t fileSize);
+  int64_t trailingTagsStart(int64_t streamStart, int64_t fileSize);
+  bool findFirstFrame(int64_t from, int64_t& position, FrameHeader& header);
   bool confirmFirstFrame(int64_t& position, FrameHeader& header);
+  bool isStreamFrame(const uint8_t* bytes) const;
   bool skipToMatchingFrame(const uint8_t* buffer, size_t available, size_t& consumed) const;
 
   engine::Player& player_;
   engine::SourceFile file_;
   Mp3DecoderHolder decoder_;
-  FrameHeader first_{};  // first frame, with frameBytes the average used for seeking
+  // Set by open on the UI thread while no run is alive; read by both threads after.
+  FrameHeader first_{};      // first frame, with frameBytes the average used for seeking
+  int64_t streamStart_ = 0;  // the first confirmed frame
+  int64_t streamEnd_ = 0;    // where the tags behind the audio begin, or the file's end
 };
 
 }  // namespace qv::sources

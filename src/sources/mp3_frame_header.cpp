@@ -124,20 +124,32 @@ std::optional<uint32_t> readVbrFrameCount(const uint8_t* bytes, size_t length) {
   return count;
 }
 
-Mp3LengthEstimate estimateMp3Length(const FrameHeader& firstFrame, int64_t fileSize,
+std::optional<uint32_t> vbrFrameCountInFrame(const FrameHeader& header, const uint8_t* frame,
+                                             size_t length) {
+  if (frame == nullptr) return std::nullopt;
+  const size_t xingAt =
+      4 + static_cast<size_t>(sideInfoLength(header.mpegVersion, header.channels));
+  if (length >= xingAt + 4 && std::memcmp(frame + xingAt, "Xing", 4) == 0)
+    return readVbrFrameCount(frame + xingAt, length - xingAt);
+  if (length >= kVbriTagOffset + 4 && std::memcmp(frame + kVbriTagOffset, "VBRI", 4) == 0)
+    return readVbrFrameCount(frame + kVbriTagOffset, length - kVbriTagOffset);
+  return std::nullopt;
+}
+
+Mp3LengthEstimate estimateMp3Length(const FrameHeader& firstFrame, int64_t streamBytes,
                                     std::optional<uint32_t> vbrFrameCount) {
   Mp3LengthEstimate estimate;
-  if (firstFrame.frameBytes <= 0 || fileSize < 0) return estimate;
-  // A count above the file's byte count cannot be true; the tag is ignored then.
-  if (vbrFrameCount && *vbrFrameCount > 0 && *vbrFrameCount <= fileSize) {
+  if (firstFrame.frameBytes <= 0 || streamBytes < 0) return estimate;
+  // A count above the byte count cannot be true; the tag is ignored then.
+  if (vbrFrameCount && *vbrFrameCount > 0 && *vbrFrameCount <= streamBytes) {
     const int64_t frames = *vbrFrameCount;
     estimate.totalSamples = frames * firstFrame.samplesPerFrame;
-    const int64_t average = fileSize / frames;
+    const int64_t average = streamBytes / frames;
     constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
     estimate.frameBytes = static_cast<int32_t>(average > kLargest ? kLargest : average);
     return estimate;
   }
-  estimate.totalSamples = (fileSize / firstFrame.frameBytes) * firstFrame.samplesPerFrame;
+  estimate.totalSamples = (streamBytes / firstFrame.frameBytes) * firstFrame.samplesPerFrame;
   estimate.frameBytes = firstFrame.frameBytes;
   return estimate;
 }

@@ -38,8 +38,13 @@ int32_t headerLayer(uint8_t secondByte);
 // Length of the Layer III side information that follows the four header bytes.
 int32_t sideInfoLength(int32_t mpegVersion, int32_t channels);
 
-// Bytes behind the side information that readVbrFrameCount may look at.
+// Bytes from a tag's name on that readVbrFrameCount may look at.
 inline constexpr size_t kVbrTagBytes = 18;
+// A VBRI tag sits 32 bytes behind the four header bytes whatever the length of the side
+// information, where a Xing tag follows it.
+inline constexpr size_t kVbriTagOffset = 36;
+// Bytes from a frame's start that vbrFrameCountInFrame may look at.
+inline constexpr size_t kVbrProbeBytes = kVbriTagOffset + kVbrTagBytes;
 
 // Frame count from a "Xing" tag (count at offset 8) or a "VBRI" tag (count at offset 14),
 // big-endian, in `bytes` = the data right behind the side information. nullopt when there is
@@ -47,18 +52,23 @@ inline constexpr size_t kVbrTagBytes = 18;
 // nothing about the length and must not be divided by.
 std::optional<uint32_t> readVbrFrameCount(const uint8_t* bytes, size_t length);
 
+// Frame count of a "Xing" tag right behind the side information or of a "VBRI" tag at
+// kVbriTagOffset, in the first `length` bytes of the frame whose header is `header`.
+std::optional<uint32_t> vbrFrameCountInFrame(const FrameHeader& header, const uint8_t* frame,
+                                             size_t length);
+
 // Length of a stream as the file source estimates it before playing.
 struct Mp3LengthEstimate {
   int64_t totalSamples = 0;  // per channel
   int32_t frameBytes = 0;    // average frame length used for seeking
 };
 
-// With a tag frame count N: N frames of the first frame's length in samples, spread evenly over
-// the file. Without one, or with a count larger than the file's byte count: the file divided
-// into frames of the first frame's length. A frame length of 0 or less (an invalid header)
-// gives an empty estimate. frameBytes saturates at the largest 32-bit value for a tiny count in
-// a huge file.
-Mp3LengthEstimate estimateMp3Length(const FrameHeader& firstFrame, int64_t fileSize,
+// streamBytes: the audio from the first frame on, tags left out. With a tag frame count N: N
+// frames of the first frame's length in samples, spread evenly over those bytes. Without one, or
+// with a count larger than the byte count: the bytes divided into frames of the first frame's
+// length. A frame length of 0 or less (an invalid header) gives an empty estimate. frameBytes
+// saturates at the largest 32-bit value for a tiny count in a huge stream.
+Mp3LengthEstimate estimateMp3Length(const FrameHeader& firstFrame, int64_t streamBytes,
                                     std::optional<uint32_t> vbrFrameCount);
 
 }  // namespace qv::sources

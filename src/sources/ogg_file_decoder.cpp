@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace qv::sources {
 
@@ -42,7 +43,60 @@ bool OggFileDecoder::open(const std::u16string& path) {
   }
   stream.release();  // ov_clear closes it from now on
   file_.reset(state.release());
+  // Tremor leaves a chained file at its last link; reads start at the first.
+  if (ov_streams(file_.get()) > 1) ov_pcm_seek(file_.get(), 0);
+  learnLinks();
   return true;
+}
+
+// Only one channel against two converts, and only at the same rate.
+bool OggFileDecoder::playable(int channels, long rate) const {
+  if (rate != rate_) return false;
+  return channels == channels_ || (channels == 1 && channels_ == 2) ||
+         (channels == 2 && channels_ == 1);
+}
+
+void OggFileDecoder::learnLinks() {
+  const vorbis_info* first = ov_info(file_.get(), -1);
+  channels_ = first && first->channels > 0 ? first->channels : 1;
+  rate_ = first ? first->rate : 0;
+  playableLinks_ = 0;
+  doubles_ = false;
+  int widest = channels_;
+  const long links = ov_streams(file_.get());
+  for (long i = 0; i < links; ++i) {
+    const vorbis_info* vi = ov_info(file_.get(), static_cast<int>(i));
+    if (!vi || !playable(vi->channels, vi->rate)) break;
+    ++playableLinks_;
+    widest = std::max(widest, vi->channels);
+    doubles_ = doubles_ || vi->channels < channels_;
+  }
+  frameRoom_ = 2u * static_cast<uint32_t>(widest) * (doubles_ ? 2u : 1u);
+}
+
+// Turns `bytes` of a link's PCM with `channels` channels in place into the
+// first link's channel count; answers the bytes that result. Samples are in
+// the machine's order, as Tremor writes them.
+uint32_t OggFileDecoder::fit(uint8_t* pcm, uint32_t bytes, int channels) const {
+  const uint32_t frames = bytes / (2u * static_cast<uint32_t>(channels));
+  if (channels == 1 && channels_ == 2) {
+    for (uint32_t i = frames; i-- > 0;) {  // from the back: the output outgrows the input
+      std::memcpy(pcm + 4 * i, pcm + 2 * i, 2);
+      std::memcpy(pcm + 4 * i + 2, pcm + 2 * i, 2);
+    }
+    return frames * 4;
+  }
+  if (channels == 2 && channels_ == 1) {
+    for (uint32_t i = 0; i < frames; ++i) {
+      int16_t left, right;
+      std::memcpy(&left, pcm + 4 * i, 2);
+      std::memcpy(&right, pcm + 4 * i + 2, 2);
+      const auto mixed = static_cast<int16_t>((left + right) >> 1);
+      std::memcpy(pcm + 2 * i, &mixed, 2);
+    }
+    return frames * 2;
+  }
+  return bytes;
 }
 
 void OggFileDecoder::close() {
@@ -51,7 +105,15 @@ void OggFileDecoder::close() {
 
 int64_t OggFileDecoder::length() {
   if (!file_) return 0;
-  ogg_int64_t total = ov_pcm_total(file_.get(), -1);
+  ogg_int64_t total = 0;
+  if (playableLinks_ < ov_streams(file_.get())) {
+    for (int i = 0; i < playableLinks_ && total >= 0; ++i) {
+      const ogg_int64_t link = ov_pcm_total(file_.get(), i);
+      total = link < 0 ? link : total + link;
+    }
+  } else {
+    total = ov_pcm_total(file_.get(), -1);
+  }
   return total > 0 ? total : 0;
 }
 
@@ -74,18 +136,22 @@ OggReadResult OggFileDecoder::read(uint8_t* destination, uint32_t space, uint32_
   produced = 0;
   if (!file_) return OggReadResult::Error;
   // ov_read answers 0, which reads as the end of the stream, when the room
-  // holds less than one frame; such room counts as too small.
-  const vorbis_info* vi = ov_info(file_.get(), -1);
-  uint32_t frameBytes = vi && vi->channels > 0 ? 2u * static_cast<uint32_t>(vi->channels) : 2u;
-  if (space < std::max(minimumSpace, frameBytes)) return OggReadResult::NoRoom;
+  // holds less than one frame of the link it reads; such room counts as too small.
+  if (space < std::max(minimumSpace, frameRoom_)) return OggReadResult::NoRoom;
+  // A doubled link's PCM takes twice the bytes Tremor writes.
+  const uint32_t request = std::min<uint32_t>(doubles_ ? space / 2 : space, INT_MAX);
   int bitstream = 0;
-  long n = ov_read(file_.get(), reinterpret_cast<char*>(destination),
-                   static_cast<int>(std::min<uint32_t>(space, INT_MAX)), &bitstream);
-  if (n > 0) {
-    produced = static_cast<uint32_t>(std::min<long>(n, space));
-    return OggReadResult::Decoded;
-  }
-  return n == 0 ? OggReadResult::EndOfStream : OggReadResult::Error;
+  long n = ov_read(file_.get(), reinterpret_cast<char*>(destination), static_cast<int>(request),
+                   &bitstream);
+  if (n == OV_HOLE) return OggReadResult::Gap;
+  if (n < 0) return OggReadResult::Error;
+  if (n == 0) return OggReadResult::EndOfStream;
+  // The PCM is that of the link ov_read has just read from.
+  const vorbis_info* vi = ov_info(file_.get(), -1);
+  if (!vi || !playable(vi->channels, vi->rate)) return OggReadResult::EndOfStream;
+  const auto bytes = static_cast<uint32_t>(std::min<long>(n, request));
+  produced = fit(destination, bytes, vi->channels);
+  return produced > 0 ? OggReadResult::Decoded : OggReadResult::EndOfStream;
 }
 
 bool OggFileDecoder::seekToSample(int64_t sample) {

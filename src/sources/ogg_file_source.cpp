@@ -33,11 +33,11 @@ bool OggFileSource::open(const std::u16string& path) {
 
 // Reads decline less than 4096 bytes of room and blocks go on once less than
 // that is free. Blocks smaller than that (mono at 11025 Hz or less) would then
-// never take any PCM, so they are filled to the last whole frame instead.
+// never take any PCM, so they are filled as far as a read can fill them.
 uint32_t OggFileSource::minimumRoom() const {
   auto capacity = static_cast<uint32_t>(player_.runBlock().capacity);
   if (capacity >= OggFileDecoder::kMinimumReadSpace) return OggFileDecoder::kMinimumReadSpace;
-  return 2u * static_cast<uint32_t>(std::max(player_.streamInfo().channels, 1));
+  return decoder_.frameRoom();
 }
 
 DecodeResult OggFileSource::decodeLoop() {
@@ -54,6 +54,7 @@ FillResult OggFileSource::fill(uint8_t* destination, uint32_t space, uint32_t mi
     case OggReadResult::Decoded:
       return {produced, FillResult::Status::More};
     case OggReadResult::NoRoom:
+    case OggReadResult::Gap:  // lost data: play on behind it
       return {0, FillResult::Status::More};
     case OggReadResult::EndOfStream:
       return {0, FillResult::Status::EndOfData};

@@ -11,7 +11,7 @@
 #include "app/playlist/playlist_screen.h"
 #include "app/settings/settings_ui.h"
 #include "engine/player.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 namespace qv::test {
 

@@ -10,9 +10,9 @@
 #include "app/resources.h"
 #include "app/settings/settings_file.h"
 #include "main_window_harness.h"
-#include "platform/device_services.h"
-#include "platform/dialog.h"
-#include "platform/soft_key_bar.h"
+#include "platform/screen/device_services.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/widgets/dialog.h"
 
 using namespace qv;
 using app::MainMenuRow;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/temp_folder.h"
 #include "util/little_endian.h"
 

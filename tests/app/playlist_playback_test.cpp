@@ -13,7 +13,7 @@
 #include "app/playlist/playlist_control.h"
 #include "app/playlist/playlist_file.h"
 #include "app_fakes.h"
-#include "platform/message_sink.h"
+#include "platform/system/message_sink.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"

@@ -4,13 +4,13 @@
 
 #include <set>
 
-#include "platform/dialog.h"
-#include "platform/drawing.h"
-#include "platform/message_box.h"
-#include "platform/soft_key_menu.h"
-#include "platform/text.h"
-#include "platform/ui_automation.h"
-#include "platform/window_messages.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/soft_key_menu.h"
+#include "platform/screen/text.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/window_messages.h"
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/message_box.h"
 #include "support/dialog_script.h"
 #include "support/headless_ui.h"
 

@@ -6,7 +6,7 @@
 #include "app/settings/settings_file.h"
 #include "app/settings/settings_store.h"
 #include "app_fakes.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/temp_folder.h"
 #include "util/little_endian.h"
 

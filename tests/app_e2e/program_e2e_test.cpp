@@ -3,6 +3,7 @@
 // request), and a session driven through the platform's input path with
 // SDL's disk audio driver, from the first face to the Exit soft key.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,11 +27,12 @@
 #include "app/main_window.h"
 #include "app/playlist/playlist_file.h"
 #include "app/settings/settings_file.h"
-#include "platform/audio_device.h"
-#include "platform/single_instance.h"
-#include "platform/soft_key_bar.h"
-#include "platform/ui_automation.h"
-#include "platform/window_system.h"
+#include "platform/audio/audio_device.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
 #include "support/headless_ui.h"
 #include "support/temp_folder.h"
@@ -87,10 +90,15 @@ class ProgramFolder {
   bool ready_ = false;
 };
 
-// The executable run as a child with some variables of its environment set.
+// The exit code of a child that could not take the user id it was given.
+constexpr int kCannotChangeUser = 120;
+
+// The executable run as a child with some variables of its environment set,
+// under another user id when one is given (which needs root).
 class Child {
  public:
-  Child(const std::string& program, const std::vector<std::string>& settings) {
+  Child(const std::string& program, const std::vector<std::string>& settings,
+        std::optional<uid_t> user = std::nullopt) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     for (const std::string& s : settings) env.push_back(s);
@@ -99,7 +107,17 @@ class Child {
     envp.push_back(nullptr);
     std::string name = program;
     char* argv[] = {name.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (!user) {
+      if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {  // only system calls until exec
+      if (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)
+        _exit(kCannotChangeUser);
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
   }
   ~Child() {
     if (pid_ > 0 && !code_) {
@@ -163,6 +181,45 @@ TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
   // The first run kept the default skin for its screen and deleted the other one.
   EXPECT_TRUE(fs::exists(folder.path() + "skins/default-240-320.sk2"));
   EXPECT_FALSE(fs::exists(folder.path() + "skins/default-480-640.sk2"));
+}
+
+TEST(ProgramE2e, TheSameFolderRunsOnceForEachUser) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ready());
+  // The other user may enter the folder and read what is in it.
+  std::error_code error;
+  fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add, error);
+  ASSERT_FALSE(error);
+  const uid_t other = getuid() == 65534 ? 65533 : 65534;
+  const auto waitListening = [](const std::string& name, Child& child) {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (!listening(name) && Clock::now() < end && !child.waitExit(0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return listening(name);
+  };
+
+  Child first(folder.path() + "quorvane", kQuietChild);
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(waitListening(platform::SingleInstance::socketName(folder.path()), first));
+
+  Child second(folder.path() + "quorvane", kQuietChild, other);
+  ASSERT_TRUE(second.started());
+  const bool secondListens =
+      waitListening(platform::SingleInstance::socketName(folder.path(), other), second);
+  const std::optional<int> secondEnded = second.waitExit(500);
+  if (secondEnded == kCannotChangeUser)
+    FAIL() << "the second start could not change its user id to " << other
+           << ": this case needs root (CAP_SETUID and CAP_SETGID) to run a second user";
+  // Both run: the second user's start neither asked the first one nor ended.
+  EXPECT_TRUE(secondListens);
+  EXPECT_EQ(secondEnded, std::nullopt);
+  EXPECT_FALSE(first.waitExit(0));
+
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.waitExit(10000), 0);
+  second.signal(SIGTERM);
+  second.waitExit(10000);
 }
 
 // A session inside this process, so the test can drive it: SDL's disk audio
@@ -261,7 +318,8 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   const auto painted = Clock::now();
   std::printf("[ measure  ] main window start-up to first paint: %.1f ms\n",
               std::chrono::duration<double, std::milli>(painted - started).count());
-  instance->forwardTo(window_->window());
+  const platform::Window window = window_->window();
+  instance->listen([window] { platform::postMessage(window, platform::MsgBringToFront); });
 
   // The default face: title and artist of the demo song, the volume, many colours.
   EXPECT_EQ(text(face::TextSlot::TitleText), u"Morning Strum");

@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "engine/player.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 #include "support/test_source.h"
 
 namespace qv::test {
@@ -38,7 +38,14 @@ TEST(PlayerDevices, OfflineDeviceGetsExactlyTheSourcePcmAcrossSeeks) {
   player->setNotifyWindow(&messages);
   ASSERT_TRUE(player->open(u"test:a"));
   ASSERT_TRUE(player->play());
-  platform::sleepMs(60);
+  // Seek once some of the start has played, however slowly this machine runs.
+  for (int i = 0; i < 10000; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (!played.empty()) break;
+    }
+    platform::sleepMs(1);
+  }
   ASSERT_TRUE(player->seek(8000));  // sample 352800
   ASSERT_TRUE(messages.waitFor(isStopped, 10000));
   player.reset();

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 #include "support/player_harness.h"
 
 namespace qv::test {

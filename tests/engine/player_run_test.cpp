@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 #include "support/player_harness.h"
 
 namespace qv::test {
@@ -162,7 +162,8 @@ TEST(PlayerRun, SourceShorterThanThePrebufferStillPlays) {
 }
 
 TEST(PlayerRun, PauseHoldsThePositionAndResumeContinues) {
-  PlayerHarness h({.totalSamples = 60000});
+  // Long enough that the pause lands while playing on a loaded machine.
+  PlayerHarness h({.totalSamples = 400000});
   ASSERT_TRUE(h.player->open(u"test:a"));
   h.autoplay(true);
   ASSERT_TRUE(h.player->play());
@@ -175,7 +176,7 @@ TEST(PlayerRun, PauseHoldsThePositionAndResumeContinues) {
   h.player->pause();  // pause again resumes
   ASSERT_TRUE(h.waitForState(State::Stopped));
   EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
-  EXPECT_EQ(h.audio.played(), expectedPcm(h.options, 0, 60000));
+  EXPECT_EQ(h.audio.played(), expectedPcm(h.options, 0, 400000));
 }
 
 TEST(PlayerRun, PlayWhilePausedResumes) {
@@ -240,13 +241,12 @@ TEST(PlayerRun, SeekDuringTheDrainResumesDecodingFromTheTarget) {
 }
 
 TEST(PlayerRun, SeekWhilePlayingPlaysOnFromTheTarget) {
-  PlayerHarness h({.totalSamples = 100000});
+  PlayerHarness h({.totalSamples = 400000});  // still playing when the seek comes
   ASSERT_TRUE(h.player->open(u"test:a"));
   h.autoplay(true);
   ASSERT_TRUE(h.player->play());
   waitUntil([&] { return h.audio.played().size() >= 4 * kFramesPerBlock * 4; });
   h.autoplay(false);
-  platform::sleepMs(5);  // the pump may finish the block it holds
   size_t before = h.audio.played().size();
   ASSERT_TRUE(h.player->seek(1000));  // sample 44100
   EXPECT_EQ(h.player->position(), 1000);
@@ -256,7 +256,7 @@ TEST(PlayerRun, SeekWhilePlayingPlaysOnFromTheTarget) {
   std::vector<uint8_t> head(played.begin(), played.begin() + before);
   std::vector<uint8_t> tail(played.begin() + before, played.end());
   EXPECT_EQ(head, expectedPcm(h.options, 0, before / 4));
-  EXPECT_EQ(tail, expectedPcm(h.options, 44100, 100000));
+  EXPECT_EQ(tail, expectedPcm(h.options, 44100, 400000));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 
 #include "engine/player.h"
 #include "engine/plugin_loader.h"
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 #include "plugins/test_plugin_pcm.h"
 #include "support/fixtures.h"
 #include "support/reference_gain.h"

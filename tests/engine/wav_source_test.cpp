@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
 #include "support/fixtures.h"
 #include "support/le_bytes.h"
 #include "support/offline_run.h"

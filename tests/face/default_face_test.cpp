@@ -9,7 +9,7 @@
 #include <string>
 
 #include "face/face_test_support.h"
-#include "platform/png_writer.h"
+#include "platform/screen/png_writer.h"
 #include "skin/skin_loader.h"
 #include "util/utf.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "face/face.h"
-#include "platform/colour.h"
-#include "platform/surface.h"
+#include "platform/screen/colour.h"
+#include "platform/screen/surface.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_model.h"
 

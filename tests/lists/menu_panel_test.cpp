@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/window_messages.h"
+#include "platform/screen/colour.h"
+#include "platform/screen/window_messages.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_format.h"
 #include "skin/skin_model.h"

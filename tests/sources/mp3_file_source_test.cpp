@@ -7,11 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "mp3_test_support.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
 #include "sources/mp3_frame_search.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
+#include "support/mp3_tag_bytes.h"
 #include "support/offline_run.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
@@ -19,6 +23,7 @@
 namespace qv::sources {
 namespace {
 
+using qv::test::Bytes;
 using qv::test::fixturePath;
 
 qv::test::OfflineRun play(const std::string& path, qv::test::OfflineRunOptions options = {}) {
@@ -33,20 +38,26 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
   struct Case {
     std::string file;
     int32_t version, layer, channels, rate, samplesPerFrame;
-    int64_t totalSamples;  // -1: file size / first frame's length, in whole frames
+    int64_t totalSamples;     // -1: bytes from the first frame on / its length, whole frames
+    int64_t streamStart = 0;  // the first frame, behind an ID3v2 tag or a RIFF header
   };
   const Case cases[] = {
       {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, -1},
       {"mp3_vbr_xing_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
       {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, -1},  // count 0: no tag
       {"mp3_vbri_44k.mp3", 1, 3, 2, 44100, 1152, 10 * 1152},
+      // VBRI sits 32 bytes behind the header, not behind the shorter side information.
+      {"mp3_vbri_mono_44k.mp3", 1, 3, 1, 44100, 1152, 10 * 1152},
+      {"mp3_vbri_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, 10 * 576},
       {"mp3_mpeg2_22k.mp3", 2, 3, 2, 22050, 576, -1},
       {"mp3_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, -1},
       {"mp3_mono_44k.mp3", 1, 3, 1, 44100, 1152, -1},
       {"mp2_silence_44k.mp2", 1, 2, 2, 44100, 1152, 20 * 1152},
       {"mp1_silence_44k.mp1", 1, 1, 1, 44100, 384, 40 * 384},
-      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, -1},
-      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, -1},
+      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, -1, 610},
+      // The tag holds a consistent MPEG-2.5 frame pair; it is skipped whole.
+      {"mp3_id3v2_frame_pair.mp3", 1, 3, 2, 44100, 1152, -1, 610},
+      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, -1, 70},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -59,9 +70,9 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
     EXPECT_EQ(run.info.channels, c.channels);
     EXPECT_EQ(run.info.sampleRate, c.rate);
     EXPECT_EQ(run.info.samplesPerFrame, c.samplesPerFrame);
-    int64_t expected = c.totalSamples >= 0
-                           ? c.totalSamples
-                           : fileSize(c.file) / run.info.frameBytes * c.samplesPerFrame;
+    int64_t expected = c.totalSamples >= 0 ? c.totalSamples
+                                           : (fileSize(c.file) - c.streamStart) /
+                                                 run.info.frameBytes * c.samplesPerFrame;
     EXPECT_EQ(run.totalSamples, expected);
   }
 }
@@ -141,6 +152,161 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
     if (run.opened) {
       EXPECT_FALSE(run.failed);
     }
+  }
+}
+
+// The PCM from byte `from` on, starting at the frame found there, as a plain libmad loop decodes
+// it.
+std::vector<int16_t> decodedFrom(const Bytes& bytes, size_t from) {
+  while (from + 4 <= bytes.size() && !isPlausibleFrameHeader(bytes.data() + from)) ++from;
+  return test::plainLibmadDecode(Bytes(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end()));
+}
+
+// Tags in front of and behind the stream are neither counted as audio nor sought into: length,
+// average frame length and seek offsets are those of the stream alone.
+TEST(Mp3FileSource, TagsAroundTheStreamAreNotAudio) {
+  using namespace qv::test;
+  const Bytes cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");
+  const Bytes vbr = test::readFixture("mp3_vbr_xing_44k.mp3");
+  struct Case {
+    std::string what;
+    Bytes front;
+    const Bytes& stream;
+    Bytes back;
+  };
+  const Case cases[] = {
+      {"500 KB picture in ID3v2", id3v2Tag(500000), cbr, {}},
+      {"ID3v2.4 with a footer", id3v2Tag(3000, 4, true), cbr, {}},
+      {"two ID3v2 tags", joined({id3v2Tag(700), id3v2Tag(2000)}), cbr, {}},
+      {"ID3v1 behind a Xing stream", {}, vbr, id3v1Tag()},
+      {"APE with a header, then ID3v1", {}, cbr, joined({apeTag(5000, true), id3v1Tag()})},
+      {"APE without a header", {}, cbr, apeTag(3000, false)},
+      {"everything", id3v2Tag(20000), cbr, joined({apeTag(900, true), id3v1Tag()})},
+  };
+  qv::test::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = joined({c.front, c.stream, c.back});
+    const std::string path = folder.path() + "tagged.mp3";
+    writeBytes(path, bytes);
+    const std::string bare = folder.path() + "bare.mp3";
+    writeBytes(bare, c.stream);
+    auto alone = play(bare);
+    auto run = play(path);
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.info, alone.info);
+    EXPECT_EQ(run.totalSamples, alone.totalSamples);
+    EXPECT_EQ(qv::test::samples16(run.pcm), decodedFrom(bytes, c.front.size()));
+    if (&c.stream != &cbr) continue;
+    // 500 ms is frame 19 of 417 bytes, counted from the first frame.
+    qv::test::OfflineRunOptions options;
+    options.seekMs = 500;
+    auto sought = play(path, options);
+    EXPECT_EQ(qv::test::samples16(sought.pcm), decodedFrom(bytes, c.front.size() + 19 * 417));
+  }
+}
+
+// Seeks on a stopped Player one after the other, then one run; what reached the device.
+struct SeekSequence {
+  std::vector<bool> accepted;
+  int32_t positionBeforePlay = -1;
+  std::vector<int16_t> pcm;
+};
+
+SeekSequence seekThenPlay(const std::string& path, const std::vector<int32_t>& seeks) {
+  SeekSequence out;
+  std::mutex pcmMutex;  // the sink runs on the device's thread
+  std::vector<uint8_t> pcm;
+  platform::OfflineAudioOptions audio;
+  audio.sink = [&](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
+    std::lock_guard lock(pcmMutex);
+    pcm.insert(pcm.end(), data, data + size);
+  };
+  platform::MessageQueue messages;
+  {
+    auto player =
+        engine::Player::create({platform::makeOfflineAudioBackend(audio), makeStandardSources({})});
+    player->setNotifyWindow(&messages);
+    if (!player->open(util::fromUtf8(path))) return out;
+    for (int32_t ms : seeks) out.accepted.push_back(player->seek(ms));
+    out.positionBeforePlay = player->position();
+    if (!player->play()) return out;
+    messages.waitFor(
+        [](const platform::PostedMessage& m) {
+          return m.message == engine::MsgStateChanged && m.first == 0;
+        },
+        30000);
+  }
+  out.pcm = qv::test::samples16(pcm);
+  return out;
+}
+
+// A seek that finds no frame behind its offset (silence padding) is refused and leaves the file
+// where it was: the next play starts where it would have started without it.
+TEST(Mp3FileSource, ARefusedSeekChangesNothing) {
+  const Bytes cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");
+  Bytes padded = cbr;
+  padded.resize(cbr.size() + 300000, 0);
+  qv::test::TempFolder folder;
+  const std::string path = folder.path() + "padded.mp3";
+  qv::test::writeBytes(path, padded);
+  struct Case {
+    std::vector<int32_t> seeks;
+    std::vector<bool> accepted;
+    int32_t position;  // ms, before play
+    size_t playFrom;   // byte the run starts at
+  };
+  const Case cases[] = {
+      {{10000}, {false}, 0, 0},
+      {{500, 10000}, {true, false}, 500, 19 * 417},
+      {{10000, 15000, 500}, {false, false, true}, 500, 19 * 417},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seeks.size());
+    auto run = seekThenPlay(path, c.seeks);
+    EXPECT_EQ(run.accepted, c.accepted);
+    EXPECT_EQ(run.positionBeforePlay, c.position);
+    EXPECT_EQ(run.pcm, decodedFrom(padded, c.playFrom));
+  }
+}
+
+// Frames whose channel count differs from the first frame's are played on the first frame's
+// output: a single channel doubled, two averaged; every frame keeps its length in samples.
+// Frames of another rate belong to another stream and are passed over, never played at the
+// wrong speed.
+TEST(Mp3FileSource, FramesOfAnotherFormatKeepTheFirstFramesOutput) {
+  const Bytes monoThenStereo = test::readFixture("mp3_mono_then_stereo_44k.mp3");
+  const Bytes stereoThenMono = test::readFixture("mp3_stereo_then_mono_44k.mp3");
+  const Bytes cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");
+  const Bytes halfRate = test::readFixture("mp3_mpeg2_22k.mp3");
+  struct Case {
+    std::string what;
+    Bytes bytes;
+    int32_t channels;
+    size_t frames;  // of 1152 samples; the file's very last frame lacks libmad's guard bytes
+    std::vector<int16_t> expected;
+  };
+  const Case cases[] = {
+      {"21 mono frames, then 40 stereo", monoThenStereo, 1, 21 + 39,
+       test::plainLibmadDecode(monoThenStereo, 1)},
+      {"40 stereo frames, then 21 mono", stereoThenMono, 2, 40 + 20,
+       test::plainLibmadDecode(stereoThenMono, 2)},
+      {"44.1 kHz, then 22.05 kHz", qv::test::joined({cbr, halfRate}), 2, 40,
+       test::plainLibmadDecode(qv::test::joined({cbr, Bytes(8, 0)}))},
+  };
+  qv::test::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.path() + "switching.mp3";
+    qv::test::writeBytes(path, c.bytes);
+    auto run = play(path);
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.info.channels, c.channels);
+    auto pcm = qv::test::samples16(run.pcm);
+    EXPECT_EQ(pcm.size(), c.frames * 1152 * static_cast<size_t>(c.channels));
+    EXPECT_EQ(pcm, c.expected);
   }
 }
 

@@ -95,22 +95,65 @@ TEST(Mp3FrameHeader, XingAndVbriFrameCounts) {
   EXPECT_EQ(readVbrFrameCount(nullptr, 0), std::nullopt);
 }
 
-// The tag behind the first frame's side information in the committed fixtures.
-std::optional<uint32_t> fixtureFrameCount(const char* name) {
+// The tag in the first frame of the committed fixtures.
+std::optional<uint32_t> fixtureFrameCount(const std::string& name) {
   const auto bytes = test::readFixture(name);
   EXPECT_GT(bytes.size(), 100u) << name;
   if (bytes.size() < 100) return std::nullopt;
   const auto first = parseFrameHeader(frameHeaderWord(bytes.data()));
   if (!first) return std::nullopt;
-  const size_t at = 4 + static_cast<size_t>(sideInfoLength(first->mpegVersion, first->channels));
-  return readVbrFrameCount(bytes.data() + at, std::min(kVbrTagBytes, bytes.size() - at));
+  return vbrFrameCountInFrame(*first, bytes.data(), std::min(kVbrProbeBytes, bytes.size()));
 }
 
 TEST(Mp3FrameHeader, FrameCountsOfFixtures) {
   EXPECT_EQ(fixtureFrameCount("mp3_vbr_xing_44k.mp3"), 40u);
   EXPECT_EQ(fixtureFrameCount("mp3_vbri_44k.mp3"), 10u);
+  EXPECT_EQ(fixtureFrameCount("mp3_vbri_mono_44k.mp3"), 10u);
+  EXPECT_EQ(fixtureFrameCount("mp3_vbri_mpeg25_8k.mp3"), 10u);
   EXPECT_EQ(fixtureFrameCount("mp3_xing_zero_frames.mp3"), std::nullopt);
   EXPECT_EQ(fixtureFrameCount("mp3_cbr128_stereo_44k.mp3"), std::nullopt);
+}
+
+// Xing follows the side information, whose length depends on version and channels; VBRI sits at
+// byte 36 of every frame. Neither is taken at the other's place.
+TEST(Mp3FrameHeader, TagPlacesInTheFrame) {
+  struct Case {
+    const char* what;
+    FrameHeader header;
+    const char* id;
+    size_t at;
+    std::optional<uint32_t> expected;
+  };
+  const FrameHeader mono1{1, 3, 1, 44100, 64, 208, 1152};
+  const FrameHeader stereo1{1, 3, 2, 44100, 128, 417, 1152};
+  const FrameHeader stereo2{2, 3, 2, 22050, 64, 208, 576};
+  const FrameHeader mono25{3, 3, 1, 8000, 16, 144, 576};
+  const Case cases[] = {
+      {"Xing, MPEG-1 mono", mono1, "Xing", 21, 77u},
+      {"Xing, MPEG-1 stereo", stereo1, "Xing", 36, 77u},
+      {"Xing, MPEG-2 stereo", stereo2, "Xing", 21, 77u},
+      {"Xing, MPEG-2.5 mono", mono25, "Xing", 13, 77u},
+      {"VBRI, MPEG-1 mono", mono1, "VBRI", 36, 77u},
+      {"VBRI, MPEG-1 stereo", stereo1, "VBRI", 36, 77u},
+      {"VBRI, MPEG-2 stereo", stereo2, "VBRI", 36, 77u},
+      {"VBRI, MPEG-2.5 mono", mono25, "VBRI", 36, 77u},
+      {"VBRI behind the side information", mono1, "VBRI", 21, std::nullopt},
+      {"Xing at the VBRI place", mono1, "Xing", 36, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> frame(kVbrProbeBytes, 0);
+    const auto t = tag(c.id, c.id[0] == 'X' ? 8 : 14, 77, kVbrTagBytes);
+    std::copy(t.begin(),
+              t.begin() + static_cast<ptrdiff_t>(std::min(t.size(), frame.size() - c.at)),
+              frame.begin() + static_cast<ptrdiff_t>(c.at));
+    EXPECT_EQ(vbrFrameCountInFrame(c.header, frame.data(), frame.size()), c.expected) << c.what;
+  }
+  const FrameHeader& h = mono1;
+  std::vector<uint8_t> vbri(kVbrProbeBytes, 0);
+  const auto t = tag("VBRI", 14, 77, kVbrTagBytes);
+  std::copy(t.begin(), t.end(), vbri.begin() + kVbriTagOffset);
+  EXPECT_EQ(vbrFrameCountInFrame(h, vbri.data(), kVbrProbeBytes - 1), std::nullopt) << "cut short";
+  EXPECT_EQ(vbrFrameCountInFrame(h, nullptr, 0), std::nullopt);
 }
 
 // Plausible headers inside an ID3v2 tag are told apart from the stream by the header that

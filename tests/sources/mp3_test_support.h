@@ -64,8 +64,11 @@ inline std::vector<uint8_t> decodeAll(Mp3DecoderHolder& holder, const std::vecto
   return out;
 }
 
-// libmad used directly over the whole buffer, with the usual rounding to 16 bits.
-inline std::vector<int16_t> plainLibmadDecode(const std::vector<uint8_t>& in) {
+// libmad used directly over the whole buffer, with the usual rounding to 16 bits. With
+// outputChannels 1 or 2, frames of the other channel count are made to fit: a single channel
+// doubled, two channels averaged.
+inline std::vector<int16_t> plainLibmadDecode(const std::vector<uint8_t>& in,
+                                              unsigned outputChannels = 0) {
   auto to16 = [](mad_fixed_t x) {
     x += 1 << (MAD_F_FRACBITS - 16);
     x = std::clamp<mad_fixed_t>(x, -MAD_F_ONE, MAD_F_ONE - 1);
@@ -85,9 +88,17 @@ inline std::vector<int16_t> plainLibmadDecode(const std::vector<uint8_t>& in) {
       break;
     }
     mad_synth_frame(&synth, &frame);
+    const unsigned channels = synth.pcm.channels;
+    const unsigned wanted = outputChannels == 0 ? channels : outputChannels;
     for (unsigned i = 0; i < synth.pcm.length; ++i) {
-      for (unsigned ch = 0; ch < synth.pcm.channels; ++ch) {
-        out.push_back(to16(synth.pcm.samples[ch][i]));
+      const mad_fixed_t left = synth.pcm.samples[0][i];
+      const mad_fixed_t right = channels == 2 ? synth.pcm.samples[1][i] : left;
+      if (wanted == channels) {
+        for (unsigned ch = 0; ch < channels; ++ch) out.push_back(to16(synth.pcm.samples[ch][i]));
+      } else if (wanted == 2) {
+        out.insert(out.end(), {to16(left), to16(left)});
+      } else {
+        out.push_back(to16(static_cast<mad_fixed_t>((int64_t{left} + right) >> 1)));
       }
     }
   }

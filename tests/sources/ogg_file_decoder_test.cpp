@@ -35,13 +35,16 @@ size_t openDescriptors() {
   return static_cast<size_t>(std::distance(begin(entries), end(entries)));
 }
 
-// Reads to the end through a buffer of `room` bytes; nullopt-like empty on an error.
+// Reads to the end through a buffer of `room` bytes, on past gaps, which it
+// counts; nullopt-like empty on an error.
 std::vector<int16_t> readAll(OggFileDecoder& decoder, uint32_t room, uint32_t minimum,
-                             OggReadResult& last) {
+                             OggReadResult& last, int* gaps = nullptr) {
   std::vector<uint8_t> bytes, buffer(room);
   for (;;) {
     uint32_t produced = 0;
     last = decoder.read(buffer.data(), room, produced, minimum);
+    if (last == OggReadResult::Gap && gaps) ++*gaps;
+    if (last == OggReadResult::Gap) continue;
     if (last != OggReadResult::Decoded) break;
     bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + produced);
   }
@@ -195,6 +198,65 @@ TEST(OggFileDecoder, SeeksToTheSample) {
   EXPECT_FALSE(decoder.seekToSample(-1));
   EXPECT_FALSE(decoder.seekToSample(decoder.length() + 1));
   EXPECT_EQ(decoder.tell(), 500);
+}
+
+// A lost page is a gap to read past, not an error that ends the stream.
+TEST(OggFileDecoder, AGapInTheDataIsReadPast) {
+  const std::string name = "ogg_damaged_page.ogg";
+  auto plain = qv::test::plainOvRead(fixturePath(name), 0, true);
+  ASSERT_EQ(plain.holes, 1);
+  OggFileDecoder decoder;
+  ASSERT_TRUE(decoder.open(fixture16(name)));
+  OggReadResult last;
+  int gaps = 0;
+  EXPECT_EQ(readAll(decoder, 4096, 4096, last, &gaps), plain.samples);
+  EXPECT_EQ(gaps, 1);
+  EXPECT_EQ(last, OggReadResult::EndOfStream);
+}
+
+// Links are read on the first link's format at any room a read accepts, down
+// to frameRoom(): a doubled link never writes past the room it was given (the
+// asan build sees it), a link of another rate ends the stream.
+TEST(OggFileDecoder, ChainedLinksKeepTheFirstLinksFormat) {
+  struct Case {
+    const char* file;
+    int channels;
+    uint32_t frameRoom;
+    std::vector<std::string> links;
+  };
+  const Case cases[] = {
+      {"ogg_chain_stereo44k_mono44k.ogg",
+       2,
+       8,
+       {fixturePath("ogg_stereo_44k.ogg"), fixturePath("ogg_mono_44k.ogg")}},
+      {"ogg_chain_mono44k_stereo44k.ogg",
+       1,
+       4,
+       {fixturePath("ogg_mono_44k.ogg"), fixturePath("ogg_stereo_44k.ogg")}},
+      {"ogg_chain_stereo44k_mono22k.ogg", 2, 4, {fixturePath("ogg_stereo_44k.ogg")}},
+      {"ogg_mono_8k.ogg", 1, 2, {fixturePath("ogg_mono_8k.ogg")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto expected = qv::test::plainLinks(c.links, c.channels);
+    ASSERT_TRUE(expected.opened);
+    OggFileDecoder decoder;
+    ASSERT_TRUE(decoder.open(fixture16(c.file)));
+    EXPECT_EQ(decoder.frameRoom(), c.frameRoom);
+    EXPECT_EQ(decoder.length(), expected.totalSamples);
+    for (uint32_t room : {4096u, 2048u, c.frameRoom}) {
+      SCOPED_TRACE(room);
+      if (room != 4096u) {  // the first pass starts where open left the decoder
+        ASSERT_TRUE(decoder.seekToSample(0));
+      }
+      OggReadResult last;
+      EXPECT_EQ(readAll(decoder, room, room, last), expected.samples);
+      EXPECT_EQ(last, OggReadResult::EndOfStream);
+    }
+    uint8_t small[8];
+    uint32_t produced = 0;
+    EXPECT_EQ(decoder.read(small, c.frameRoom - 1, produced, 0), OggReadResult::NoRoom);
+  }
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
-#include "platform/thread.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
+#include "platform/system/thread.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/offline_run.h"
@@ -183,20 +183,57 @@ TEST(OggFileSource, WhatIsNotVorbisIsLeftToTheNextKind) {
   EXPECT_FALSE(play(headersOnly).opened);
 }
 
-// Tremor reports the lost page as a hole: the run ends there with the failure
-// flag, having played only what came before it.
-TEST(OggFileSource, ADamagedPageEndsTheRunWithTheFailureFlag) {
+// Tremor reports the lost page as a hole; the run reads on behind it to the
+// end of the data and ends without the failure flag.
+TEST(OggFileSource, AHoleInTheDataIsPassedOver) {
   const std::string path = fixturePath("ogg_damaged_page.ogg");
-  auto plain = plainOvRead(path);
+  auto stopped = plainOvRead(path);
+  auto plain = plainOvRead(path, 0, true);
   ASSERT_TRUE(plain.opened);
-  EXPECT_EQ(plain.lastRead, OV_HOLE);
+  EXPECT_EQ(stopped.lastRead, OV_HOLE);
+  EXPECT_EQ(plain.holes, 1);
+  EXPECT_EQ(plain.lastRead, 0);
+  EXPECT_GT(plain.samples.size(), stopped.samples.size() + 44100 * 2);
   auto run = play(path);
   ASSERT_TRUE(run.opened);
   EXPECT_EQ(run.totalSamples, 176400u);
-  EXPECT_TRUE(run.failed);
-  auto pcm = qv::test::samples16(run.pcm);
-  ASSERT_LE(pcm.size(), plain.samples.size());
-  EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), plain.samples.begin()));
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(qv::test::samples16(run.pcm), plain.samples);
+}
+
+// Chained files play on the first link's output. A later link of another
+// channel count (one or two) is converted; one of another rate cannot be
+// played there, so the run ends cleanly before it and the length counts only
+// the links before it.
+TEST(OggFileSource, LaterLinksPlayOnTheFirstLinksOutput) {
+  struct Case {
+    const char* file;
+    int32_t channels, rate;
+    std::vector<std::string> links;  // the files joined, as far as they are played
+  };
+  const Case cases[] = {
+      {"ogg_chain_stereo44k_mono44k.ogg",
+       2,
+       44100,
+       {fixturePath("ogg_stereo_44k.ogg"), fixturePath("ogg_mono_44k.ogg")}},
+      {"ogg_chain_mono44k_stereo44k.ogg",
+       1,
+       44100,
+       {fixturePath("ogg_mono_44k.ogg"), fixturePath("ogg_stereo_44k.ogg")}},
+      {"ogg_chain_stereo44k_mono22k.ogg", 2, 44100, {fixturePath("ogg_stereo_44k.ogg")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto expected = qv::test::plainLinks(c.links, c.channels);
+    ASSERT_TRUE(expected.opened);
+    auto run = play(fixturePath(c.file));
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.info.channels, c.channels);
+    EXPECT_EQ(run.info.sampleRate, c.rate);
+    EXPECT_EQ(run.totalSamples, expected.totalSamples);
+    EXPECT_EQ(qv::test::samples16(run.pcm), expected.samples);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/ui_automation.h"
-#include "platform/user_interface.h"
-#include "platform/window_messages.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/user_interface.h"
+#include "platform/screen/window_messages.h"
 
 namespace qv::test {
 
@@ -34,6 +34,34 @@ intptr_t runScriptedDialog(const DialogTemplate& dialogTemplate, const DialogScr
     return script.onMessage ? script.onMessage(dialog, message, first, second) : 0;
   };
   return runDialog(dialogTemplate, owner, procedure);
+}
+
+DialogVisit::DialogVisit(std::function<void(Window)> visit) : visit_(std::move(visit)) {
+  registerClass(
+      {u"WndDialogVisitClass", [](Window w, uint32_t m, uintptr_t f, intptr_t s) -> intptr_t {
+         // first carries the visit the message is for.
+         if (m == kShownMessage) reinterpret_cast<DialogVisit*>(f)->look();
+         return defaultProcedure(w, m, f, s);
+       }});
+  helper_ = createWindow(u"WndDialogVisitClass", u"", 0, /*visible=*/false);
+}
+
+DialogVisit::~DialogVisit() {
+  destroyWindow(helper_);
+}
+
+void DialogVisit::arm() {
+  seen_ = false;
+  postMessage(helper_, kShownMessage, reinterpret_cast<uintptr_t>(this));
+}
+
+void DialogVisit::look() {
+  const Window dialog = activeWindow();
+  if (!isDialog(dialog)) return;
+  seen_ = true;
+  updateWindow(dialog);
+  if (visit_) visit_(dialog);
+  if (isDialog(dialog)) endDialog(dialog, kScriptUnfinished);
 }
 
 void tap(Point point) {

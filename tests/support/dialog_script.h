@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/dialog.h"
-#include "platform/geometry.h"
+#include "platform/screen/geometry.h"
+#include "platform/widgets/dialog.h"
 
 namespace qv::test {
 
@@ -23,6 +23,29 @@ struct DialogScript {
 
 intptr_t runScriptedDialog(const platform::DialogTemplate& dialogTemplate,
                            const DialogScript& script, platform::Window owner = 0);
+
+// Looks at a dialog that a call of the program opens and runs modally: arm()
+// just before the call posts a message that the dialog's own loop handles
+// once the dialog is on the screen (painted); visit then gets the dialog. A
+// dialog the visit leaves running is ended with kScriptUnfinished.
+class DialogVisit {
+ public:
+  explicit DialogVisit(std::function<void(platform::Window dialog)> visit);
+  ~DialogVisit();
+  DialogVisit(const DialogVisit&) = delete;
+  DialogVisit& operator=(const DialogVisit&) = delete;
+
+  void arm();
+  // Whether a dialog was seen since the last arm().
+  bool seen() const { return seen_; }
+
+ private:
+  void look();
+
+  std::function<void(platform::Window)> visit_;
+  platform::Window helper_ = 0;
+  bool seen_ = false;
+};
 
 // A stylus tap (down and up) at a screen pixel, handled before it returns.
 void tap(platform::Point point);

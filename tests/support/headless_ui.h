@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/user_interface.h"
+#include "platform/screen/user_interface.h"
+#include "platform/system/clock.h"
 
 namespace qv::test {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/audio_device.h"
-#include "platform/message_sink.h"
+#include "platform/audio/audio_device.h"
+#include "platform/system/message_sink.h"
 #include "util/utf.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 namespace qv::test {
 

@@ -19,11 +19,14 @@ struct PlainOggDecode {
   long bitrateNominal = 0;   // bit/s
   int64_t totalSamples = 0;  // ov_pcm_total(-1)
   long lastRead = 0;         // what ended the loop: 0 or a negative error
+  int holes = 0;             // OV_HOLE answers read past
   std::vector<int16_t> samples;
 };
 
-// Decodes path from startSample (after ov_pcm_seek, when not 0).
-inline PlainOggDecode plainOvRead(const std::string& path, int64_t startSample = 0) {
+// Decodes path from startSample (after ov_pcm_seek, when not 0). With passHoles
+// the loop reads on after OV_HOLE (a gap in the data) instead of ending there.
+inline PlainOggDecode plainOvRead(const std::string& path, int64_t startSample = 0,
+                                  bool passHoles = false) {
   PlainOggDecode out;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return out;
@@ -46,6 +49,8 @@ inline PlainOggDecode plainOvRead(const std::string& path, int64_t startSample =
   int bitstream = 0;
   for (;;) {
     long n = ov_read(&vf, buffer, sizeof buffer, &bitstream);
+    if (n == OV_HOLE) ++out.holes;
+    if (n == OV_HOLE && passHoles) continue;
     if (n <= 0) {
       out.lastRead = n;
       break;
@@ -55,6 +60,35 @@ inline PlainOggDecode plainOvRead(const std::string& path, int64_t startSample =
                                                  (static_cast<uint8_t>(buffer[i + 1]) << 8)));
   }
   ov_clear(&vf);
+  return out;
+}
+
+// Interleaved PCM of `from` channels made to fit `to` (one or two): a single
+// channel doubled, two averaged.
+inline std::vector<int16_t> fitChannels(const std::vector<int16_t>& samples, int from, int to) {
+  if (from == to) return samples;
+  std::vector<int16_t> out;
+  if (to == 2) {
+    for (int16_t s : samples) out.insert(out.end(), {s, s});
+  } else {
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+      out.push_back(static_cast<int16_t>((samples[i] + samples[i + 1]) >> 1));
+  }
+  return out;
+}
+
+// The PCM of `links`, files decoded alone one after the other, made to fit
+// `channels`; totalSamples adds up their lengths.
+inline PlainOggDecode plainLinks(const std::vector<std::string>& links, int channels) {
+  PlainOggDecode out;
+  out.opened = true;
+  for (const std::string& link : links) {
+    auto plain = plainOvRead(link);
+    out.opened = out.opened && plain.opened;
+    auto part = fitChannels(plain.samples, plain.channels, channels);
+    out.samples.insert(out.samples.end(), part.begin(), part.end());
+    out.totalSamples += plain.totalSamples;
+  }
   return out;
 }
 

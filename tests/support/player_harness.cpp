@@ -1,6 +1,6 @@
 #include "support/player_harness.h"
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace qv::test {
 
@@ -20,7 +20,12 @@ void PlayerHarness::start(const engine::SourceFactory& sources) {
   player->setNotifyWindow(&messages);
   pump_ = std::thread([this] {
     while (!quit_.load()) {
-      if (!autoplay_.load() || !audio.playOne()) platform::sleepMs(1);
+      bool played = false;
+      {
+        std::lock_guard lock(pumpMutex_);
+        played = autoplay_ && audio.playOne();
+      }
+      if (!played) platform::sleepMs(1);
     }
   });
 }
@@ -32,6 +37,7 @@ PlayerHarness::~PlayerHarness() {
 }
 
 void PlayerHarness::autoplay(bool on) {
+  std::lock_guard lock(pumpMutex_);  // a block being played finishes first
   autoplay_ = on;
 }
 

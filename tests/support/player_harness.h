@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/player.h"
-#include "platform/message_sink.h"
+#include "platform/system/message_sink.h"
 #include "support/scripted_audio.h"
 #include "support/test_source.h"
 
@@ -29,7 +30,8 @@ class PlayerHarness {
   explicit PlayerHarness(const engine::SourceFactory& sources);
   ~PlayerHarness();
 
-  // Starts or stops the thread that plays every queued block as it arrives.
+  // Starts or stops the thread that plays every queued block as it arrives;
+  // once it returns, no block is being played.
   void autoplay(bool on);
   // Waits (up to 10 s) until a state message with this state has been posted.
   bool waitForState(State state);
@@ -45,7 +47,8 @@ class PlayerHarness {
  private:
   void start(const engine::SourceFactory& sources);
   std::vector<platform::PostedMessage> seen_;
-  std::atomic<bool> autoplay_{false};
+  std::mutex pumpMutex_;  // held while the pump plays a block
+  bool autoplay_ = false;  // guarded by pumpMutex_
   std::atomic<bool> quit_{false};
   std::thread pump_;
 };

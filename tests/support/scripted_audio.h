@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 namespace qv::test {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/thread.h"
+#include "platform/system/thread.h"
 
 namespace qv::test {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/mp3_tag_bytes.h"
 #include "support/offline_run.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -62,6 +63,54 @@ TEST(DecodeTool, WritesTheDevicePcmAndTheEqualizerActs) {
   ASSERT_FALSE(plain.empty());
   ASSERT_EQ(plain.size(), quiet.size());
   EXPECT_NEAR(rmsDb(plain) - rmsDb(quiet), 20.0, 0.2);
+}
+
+// Reads the "key=value" field of the stream line; -1 when missing.
+long long streamField(const std::string& line, const std::string& key) {
+  size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return -1;
+  return std::atoll(line.c_str() + at + key.size() + 2);
+}
+
+// Tagged, padded and mode-switching MPEG files play at their own speed to the
+// length of their audio. Frames hold 1152 samples; the very last frame of a
+// file plays only when at least 8 bytes (a tag, say) follow it.
+TEST(DecodeTool, PlaysWrappedAndSwitchingStreamsToTheirLength) {
+  TempFolder folder;
+  const Bytes cbr = readFileBytes(fixturePath("mp3_cbr128_stereo_44k.mp3"));  // 40 frames
+  writeBytes(folder.path() + "picture.mp3", joined({id3v2Tag(500000), cbr, id3v1Tag()}));
+  Bytes padded = cbr;
+  padded.resize(cbr.size() + 300000, 0);
+  writeBytes(folder.path() + "padded.mp3", padded);
+  struct Case {
+    std::string file, arguments;
+    int channels;
+    long long totalSamples, durationMs, playedFrames;
+  };
+  const Case cases[] = {
+      {folder.path() + "picture.mp3", "", 2, 40 * 1152, 1044, 40 * 1152},
+      // 500 ms: frame 19 on, of which the first two lack their bit reservoir.
+      {folder.path() + "picture.mp3", "--seek 500", 2, 40 * 1152, 1044, 19 * 1152},
+      // 316718 bytes / 417 = 759 frames estimated; the refused seek leaves the start alone.
+      {folder.path() + "padded.mp3", "--seek 10000", 2, 759 * 1152, 19826, 40 * 1152},
+      {fixturePath("mp3_id3v2_frame_pair.mp3"), "", 2, 40 * 1152, 1044, 39 * 1152},
+      {fixturePath("mp3_vbri_mono_44k.mp3"), "", 1, 10 * 1152, 261, 10 * 1152},
+      {fixturePath("mp3_vbri_mpeg25_8k.mp3"), "", 1, 10 * 576, 720, 10 * 576},
+      // 21 single-channel frames and 40 stereo ones; the estimate takes the first frame's
+      // 208 bytes for every frame.
+      {fixturePath("mp3_mono_then_stereo_44k.mp3"), "", 1, 101 * 1152, 2638, 60 * 1152},
+      {fixturePath("mp3_stereo_then_mono_44k.mp3"), "", 2, 50 * 1152, 1306, 60 * 1152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.arguments);
+    const std::string wav = folder.path() + "out.wav";
+    auto run = runTool(c.arguments + " " + c.file + " " + wav);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(streamField(run.output, "channels"), c.channels);
+    EXPECT_EQ(streamField(run.output, "totalSamples"), c.totalSamples);
+    EXPECT_EQ(streamField(run.output, "durationMs"), c.durationMs);
+    EXPECT_EQ(static_cast<long long>(wavSamples(wav).size()), c.playedFrames * c.channels);
+  }
 }
 
 }  // namespace

@@ -102,13 +102,42 @@ TEST(OggDecodeTool, ThePreamplifierScalesTheOutput) {
   EXPECT_GT(std::count(loud.pcm.begin(), loud.pcm.end(), int16_t{-32768}), 100);
 }
 
-TEST(OggDecodeTool, OtherOggIsRefusedAndADamagedPageFailsTheRun) {
+TEST(OggDecodeTool, OtherOggIsRefused) {
   EXPECT_EQ(decode("ogg_flac_8k.oga").exitCode, 1);
-  auto damaged = decode("ogg_damaged_page.ogg");
-  EXPECT_EQ(damaged.exitCode, 2);
-  auto plain = plainOvRead(fixturePath("ogg_damaged_page.ogg"));
-  ASSERT_LE(damaged.pcm.size(), plain.samples.size());
-  EXPECT_TRUE(std::equal(damaged.pcm.begin(), damaged.pcm.end(), plain.samples.begin()));
+}
+
+// A lost page is passed over; chained links play on the first link's output,
+// converted between one and two channels, up to a link of another rate.
+TEST(OggDecodeTool, DamagedAndChainedFilesPlayToTheirLength) {
+  struct Case {
+    const char* file;
+    int channels;
+    long long totalSamples, durationMs;
+    PlainOggDecode expected;
+  };
+  const std::string stereo = fixturePath("ogg_stereo_44k.ogg");
+  const std::string mono = fixturePath("ogg_mono_44k.ogg");
+  const Case cases[] = {
+      {"ogg_damaged_page.ogg", 2, 176400, 4000,
+       plainOvRead(fixturePath("ogg_damaged_page.ogg"), 0, true)},
+      {"ogg_chain_stereo44k_mono44k.ogg", 2, 44100, 1000, plainLinks({stereo, mono}, 2)},
+      {"ogg_chain_mono44k_stereo44k.ogg", 1, 44100, 1000, plainLinks({mono, stereo}, 1)},
+      {"ogg_chain_stereo44k_mono22k.ogg", 2, 22050, 500, plainLinks({stereo}, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(c.expected.opened);
+    auto run = decode(c.file);
+    EXPECT_EQ(run.exitCode, 0);
+    auto field = [&](const std::string& key) {
+      size_t at = run.output.find(" " + key + "=");
+      return at == std::string::npos ? -1 : std::atoll(run.output.c_str() + at + key.size() + 2);
+    };
+    EXPECT_EQ(field("channels"), c.channels);
+    EXPECT_EQ(field("totalSamples"), c.totalSamples);
+    EXPECT_EQ(field("durationMs"), c.durationMs);
+    EXPECT_EQ(run.pcm, c.expected.samples);
+  }
 }
 
 }  // namespace

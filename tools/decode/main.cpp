@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "platform/audio_device.h"
-#include "platform/files.h"
-#include "platform/message_sink.h"
-#include "platform/wav_writer.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/system/files.h"
+#include "platform/system/message_sink.h"
 #include "sources/standard_sources.h"
 #include "util/path.h"
 #include "util/utf.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/playlist/playlist_file.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/utf.h"
 
 namespace {

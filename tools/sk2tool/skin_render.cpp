@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "face/face.h"
-#include "platform/drawing.h"
-#include "platform/text.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/text.h"
 #include "skin_names.h"
 #include "util/utf.h"
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing.h"
-#include "platform/soft_key_bar.h"
-#include "platform/text.h"
-#include "platform/ui_automation.h"
-#include "platform/user_interface.h"
-#include "platform/window_messages.h"
-#include "platform/window_system.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/soft_key_bar.h"
+#include "platform/screen/text.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/user_interface.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
 
 using namespace qv::platform;
 

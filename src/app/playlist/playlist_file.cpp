@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/little_endian.h"
 
 namespace qv::app {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/settings/settings_file.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace qv::app {
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fails when a file includes from a folder it must not use: dependencies run
+# one way, from util through the platform's rooms and the engine up to the
+# user interface. Each rule: FOLDERS (under src/), then the includes refused.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../src"
+ui='(app|face|skin|lists|dialogs|browser|art)/'
+rules=(
+  "util|(platform|engine|sources|$ui)"
+  "platform|(engine|sources)/|$ui"
+  "platform/system|platform/(audio|screen|widgets)/"
+  "platform/audio|platform/(screen|widgets)/"
+  "platform/screen|platform/(audio|widgets)/"
+  "platform/widgets|platform/audio/"
+  "engine sources|$ui|platform/(screen|widgets)/"
+  "engine|sources/"
+  # The user interface reaches the engine through the Player alone; only the
+  # entry point chooses the sources.
+  "app face skin lists dialogs browser art|engine/(?!player\.h|player_types\.h)|sources/"
+)
+bad=0
+for rule in "${rules[@]}"; do
+  folders=${rule%%|*} refused=${rule#*|}
+  for folder in $folders; do
+    [ -d "$folder" ] || continue
+    hits=$(grep -rnP "^\s*#\s*include \"($refused)" "$folder" | grep -v '^app/main\.cpp:.*"sources/' || true)
+    [ -z "$hits" ] || { echo "$hits" | sed "s|^|src/|; s|\$|   <- $folder must not include this|"; bad=1; }
+  done
+done
+exit $bad

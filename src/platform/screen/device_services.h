@@ -1,0 +1,40 @@
+#pragma once
+// What the player asks of the device besides windows: screen size, display
+// power, the idle timer, local time and pseudo-random numbers.
+// User-interface thread, with a UserInterface open (except the last three).
+
+#include <cstdint>
+
+#include "platform/screen/geometry.h"
+
+namespace qv::platform {
+
+// The device screen in pixels.
+Size screenSize();
+
+// Blanking shows a black screen and reports the power as off; a stylus tap or
+// the power key (F12) switches it on again and is not passed on. Other keys
+// still reach the program. Playback is not affected.
+bool displaySupportsPowerManagement();
+void setDisplayPower(bool on);
+bool displayPowerOn();
+
+// Keeps the desktop's screen saver from starting for the next minute.
+void resetIdleTimer();
+
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;   // 0..23
+  int minute = 0;
+  int second = 0;
+};
+LocalTime localTime();
+
+// A non-negative pseudo-random number (0..0x7FFFFFFF). Any thread.
+int32_t randomNumber();
+// Makes the sequence repeatable (tests).
+void seedRandom(uint32_t seed);
+
+}  // namespace qv::platform

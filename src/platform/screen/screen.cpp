@@ -1,0 +1,219 @@
+#include "platform/screen/screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/screen/input_mapping.h"
+
+namespace qv::platform {
+
+namespace {
+
+constexpr Size kDesktopScreen{240, 320};
+constexpr int kDefaultZoom = 2;
+
+// Drivers that own the whole panel: the device screen is the panel.
+bool isFullScreenDriver(std::string_view driver) {
+  return driver == "kmsdrm" || driver == "kmsdrm_legacy" || driver == "directfb" ||
+         driver == "vivante" || driver == "RPI";
+}
+
+bool isHeadlessDriver(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy";
+}
+
+// The largest zoom up to wanted at which the screen fits the usable desktop.
+int fittingZoom(Size device, int wanted) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
+  int zoom = wanted;
+  while (zoom > 1 && (device.width * zoom > usable.w || device.height * zoom > usable.h)) --zoom;
+  return zoom;
+}
+
+}  // namespace
+
+struct Screen::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  InputMapper mapper;
+};
+
+std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& error) {
+  if (options.headless && !std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (options.headless || (named && isHeadlessDriver(named))) {
+    // Nothing is shown: plain memory, no GL driver and its threads behind the window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  // The screen saver runs unless the player resets the idle timer.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<Screen> screen(new Screen);
+  screen->sdl_ = std::make_unique<Sdl>();
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  screen->headless_ = isHeadlessDriver(driver);
+  screen->fullScreen_ = isFullScreenDriver(driver);
+  screen->wakeEvent_ = SDL_RegisterEvents(1);
+
+  Size device = options.screenSize;
+  SDL_DisplayMode mode;
+  if (screen->fullScreen_ && (device.width <= 0 || device.height <= 0) &&
+      SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    device = {mode.w, mode.h};
+  if (device.width <= 0 || device.height <= 0) device = kDesktopScreen;
+  screen->device_ = device;
+  screen->zoom_ =
+      screen->fullScreen_ ? 1 : fittingZoom(device, options.zoom > 0 ? options.zoom : kDefaultZoom);
+
+  const Uint32 flags = screen->fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_SHOWN;
+  Sdl& sdl = *screen->sdl_;
+  sdl.window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       device.width * screen->zoom_, device.height * screen->zoom_, flags);
+  if (!sdl.window) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (!screen->headless_) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (sdl.renderer)
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB565,
+                                    SDL_TEXTUREACCESS_STREAMING, device.width, device.height);
+  if (!sdl.texture && !screen->headless_) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  return screen;
+}
+
+Screen::~Screen() {
+  if (!sdl_) return;
+  if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
+  if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+  if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Point Screen::toScreen(int windowX, int windowY) const {
+  int w = device_.width * zoom_, h = device_.height * zoom_;
+  if (sdl_->window) SDL_GetWindowSize(sdl_->window, &w, &h);
+  // The screen is centred when the window is larger than the zoomed screen.
+  const int offsetX = std::max(0, (w - device_.width * zoom_) / 2);
+  const int offsetY = std::max(0, (h - device_.height * zoom_) / 2);
+  const auto toPixel = [&](int v, int offset, int limit) {
+    const int shifted = v - offset;
+    const int pixel = shifted >= 0 ? shifted / zoom_ : -((-shifted + zoom_ - 1) / zoom_);
+    return std::clamp(pixel, 0, limit - 1);
+  };
+  return {toPixel(windowX, offsetX, device_.width), toPixel(windowY, offsetY, device_.height)};
+}
+
+void Screen::present(const Surface& screen) {
+  if (!sdl_->texture || screen.size() != device_) return;
+  SDL_UpdateTexture(sdl_->texture, nullptr, screen.row(0),
+                    device_.width * static_cast<int>(sizeof(uint16_t)));
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
+  const int zw = device_.width * zoom_, zh = device_.height * zoom_;
+  const SDL_Rect to{std::max(0, (w - zw) / 2), std::max(0, (h - zh) / 2), zw, zh};
+  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_->renderer);
+  SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &to);
+  SDL_RenderPresent(sdl_->renderer);
+}
+
+Surface Screen::readBack() const {
+  int w = 0, h = 0;
+  if (!sdl_->renderer || SDL_GetRendererOutputSize(sdl_->renderer, &w, &h) != 0) return {};
+  Surface out(w, h);
+  if (out.empty() || SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGB565,
+                                          out.row(0), w * static_cast<int>(sizeof(uint16_t))) != 0)
+    return {};
+  return out;
+}
+
+void Screen::minimize() {
+  if (!fullScreen_ && !headless_) SDL_MinimizeWindow(sdl_->window);
+}
+
+void Screen::raise() {
+  if (headless_) return;
+  SDL_RestoreWindow(sdl_->window);
+  SDL_RaiseWindow(sdl_->window);
+}
+
+void Screen::inhibitScreenSaver(bool on) {
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+bool Screen::takeEvent(int timeoutMs, std::vector<InputEvent>& input) {
+  SDL_Event e;
+  const int got = timeoutMs < 0    ? SDL_WaitEvent(&e)
+                  : timeoutMs == 0 ? SDL_PollEvent(&e)
+                                   : SDL_WaitEventTimeout(&e, timeoutMs);
+  if (!got) return false;
+  if (e.type != wakeEvent_) sdl_->mapper.map(e, *this, input);
+  return true;
+}
+
+void Screen::wake() {
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  SDL_PushEvent(&e);
+}
+
+void Screen::pushMouse(int phase, int windowX, int windowY) {
+  SDL_Event e{};
+  const Uint32 id = SDL_GetWindowID(sdl_->window);
+  if (phase == 1) {
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = windowX;
+    e.motion.y = windowY;
+  } else {
+    e.type = phase == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = phase == 0 ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = windowX;
+    e.button.y = windowY;
+  }
+  SDL_PushEvent(&e);
+}
+
+void Screen::pushKey(int sdlKeycode) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(sdl_->window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sdlKeycode;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKeycode);
+  SDL_PushEvent(&e);
+}
+
+void Screen::pushText(const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(sdl_->window);
+  std::strncpy(e.text.text, utf8.c_str(), sizeof(e.text.text) - 1);
+  SDL_PushEvent(&e);
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,64 @@
+#pragma once
+// The SDL side of the user interface: the desktop window (or full-screen
+// panel) showing the device screen at an integer zoom, its input, and the
+// wake-up of the loop's wait. Internal to the platform.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen/geometry.h"
+#include "platform/screen/input_event.h"
+#include "platform/screen/surface.h"
+#include "platform/screen/user_interface.h"
+
+namespace qv::platform {
+
+class Screen {
+ public:
+  // Starts SDL's video. Null when SDL cannot; the reason is in error.
+  static std::unique_ptr<Screen> open(const UiOptions& options, std::string& error);
+  ~Screen();
+
+  Size deviceSize() const { return device_; }
+  int zoom() const { return zoom_; }
+  // The offscreen or dummy driver: nothing is shown, and the loop waits on its
+  // own queue because those drivers cannot wait for events.
+  bool headless() const { return headless_; }
+
+  // A desktop-window position in screen pixels, clamped to the screen.
+  Point toScreen(int windowX, int windowY) const;
+  void present(const Surface& screen);
+  // What the desktop window shows now, in its own pixels (the zoom included);
+  // empty when nothing is presented.
+  Surface readBack() const;
+  void minimize();
+  void raise();
+  // Keeps the desktop's screen saver off while on is set.
+  void inhibitScreenSaver(bool on);
+
+  // Takes one event from SDL's queue, waiting up to timeoutMs (negative: no
+  // limit, 0: not at all), and appends what it means to input. False when
+  // no event came.
+  bool takeEvent(int timeoutMs, std::vector<InputEvent>& input);
+  // Any thread: makes a takeEvent that waits return.
+  void wake();
+
+  // Automation: pushes a raw SDL mouse or key event as the desktop would.
+  void pushMouse(int phase, int windowX, int windowY);  // 0 down, 1 move, 2 up
+  void pushKey(int sdlKeycode);
+  void pushText(const std::string& utf8);
+
+ private:
+  Screen() = default;
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
+  Size device_;
+  int zoom_ = 1;
+  bool headless_ = false;
+  bool fullScreen_ = false;
+  uint32_t wakeEvent_ = 0;
+};
+
+}  // namespace qv::platform

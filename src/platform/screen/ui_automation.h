@@ -1,0 +1,40 @@
+#pragma once
+// Driving an open user interface without a person: input as the desktop or
+// the panel would deliver it, timers on a ManualClock, and the composed
+// screen as pixels. For tests and the demo tool. User-interface thread.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen/geometry.h"
+#include "platform/screen/surface.h"
+#include "platform/system/clock.h"
+
+namespace qv::platform {
+
+enum class StylusPhase { Down, Move, Up };
+
+// A stylus event at a screen pixel, as the touch panel reports it after the
+// zoom is removed. Handled at the next pump.
+void injectStylus(StylusPhase phase, Point screenPixel);
+// A mouse event at a pixel of the desktop window, through SDL's queue and
+// the zoom mapping. Handled at the next pump.
+void injectMouse(StylusPhase phase, int windowX, int windowY);
+
+enum class DeviceKey { Left, Up, Right, Down, Return, KeypadEnter, F1, F2, Escape, F12, A, Digit1 };
+// A key press through SDL's queue and the key mapping.
+void injectKey(DeviceKey key);
+// Typed text (UTF-8) through SDL's queue.
+void injectText(const std::string& utf8);
+
+// Moves clock forward by ms, stopping at each timer's due time on the way to
+// pump, so every tick fires at its own moment and in order. Pumps at the end.
+void advanceTime(ManualClock& clock, uint64_t ms);
+
+// The device screen as shown now (composed if anything changed).
+const Surface& composedScreen();
+bool saveScreenPng(const std::string& path);
+// What the desktop window shows, read back from SDL at its zoom.
+bool saveWindowPng(const std::string& path);
+
+}  // namespace qv::platform

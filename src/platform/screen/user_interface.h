@@ -1,0 +1,46 @@
+#pragma once
+// The user-interface session: SDL's video, the desktop window (or full-screen
+// panel) that shows the device screen, and the window system's state. Open
+// one per process, on the thread that will run the message loop; every
+// window-system call needs it open.
+
+#include <memory>
+#include <string>
+
+#include "platform/screen/geometry.h"
+#include "platform/system/clock.h"
+
+namespace qv::platform {
+
+struct UiOptions {
+  // 0 x 0: 240 x 320 in a desktop window, the panel's own size on a
+  // full-screen driver (kmsdrm).
+  Size screenSize;
+  // Desktop window pixels per screen pixel; 0: 2, or less when the desktop is small.
+  int zoom = 0;
+  // No display: SDL's offscreen driver unless SDL_VIDEODRIVER names one.
+  // Also chosen when SDL_VIDEODRIVER is offscreen or dummy.
+  bool headless = false;
+  // The time timers run on; the steady clock when null. Must outlive the session.
+  Clock* clock = nullptr;
+  std::string title = "Quorvane";
+};
+
+class UserInterface {
+ public:
+  // Null when SDL cannot show a screen or a session is already open.
+  static std::unique_ptr<UserInterface> open(const UiOptions& options);
+  // Destroys every remaining window, then closes the screen. Later posts are dropped.
+  ~UserInterface();
+  UserInterface(const UserInterface&) = delete;
+  UserInterface& operator=(const UserInterface&) = delete;
+
+  Size screenSize() const;
+  int zoom() const;
+  bool headless() const;
+
+ private:
+  UserInterface() = default;
+};
+
+}  // namespace qv::platform

@@ -1,0 +1,267 @@
+#include "platform/system/single_instance.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace qv::platform {
+
+namespace {
+
+constexpr char kRequest[] = "front\n";
+constexpr size_t kRequestLength = sizeof(kRequest) - 1;
+constexpr char kAnswer[] = "ok\n";
+constexpr int kAnswerWaitMs = 2000;
+// A start sends its request right after connecting; a peer still short of it
+// after this long is dropped.
+constexpr uint64_t kRequestWaitMs = 500;
+// Connections read at the same time; when one more comes, the oldest goes.
+constexpr size_t kMaxPending = 8;
+constexpr int kClaimAttempts = 5;
+constexpr uint32_t kRetryMs = 50;
+
+uint64_t nowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+// Closes the descriptor it owns.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+sockaddr_un addressFor(const std::string& name, socklen_t& length) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // Abstract: a leading zero byte, no file, gone with the last descriptor.
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return address;
+}
+
+// Whether the process at the other end of a connected UNIX socket runs as
+// this process's effective user (as it was when it connected or listened).
+bool peerIsSameUser(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof(peer);
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) &&
+         peer.uid == geteuid();
+}
+
+// Reads until a newline or the deadline; true when expected arrived.
+bool readLine(int fd, const char* expected, int waitMs) {
+  char buffer[16];
+  size_t have = 0;
+  while (have < sizeof(buffer)) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return false;
+    const ssize_t n = read(fd, buffer + have, sizeof(buffer) - have);
+    if (n <= 0) return false;
+    have += static_cast<size_t>(n);
+    if (std::memchr(buffer, '\n', have))
+      return have == std::strlen(expected) && std::memcmp(buffer, expected, have) == 0;
+  }
+  return false;
+}
+
+bool writeAll(int fd, const char* text) {
+  const size_t length = std::strlen(text);
+  return send(fd, text, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+}
+
+enum class Asked {
+  Answered,  // the running instance will come to the front
+  Stranger,  // another user holds the name
+  NoAnswer,
+};
+
+// Asks the holder of the name to come forward.
+Asked askRunningInstance(const sockaddr_un& address, socklen_t length) {
+  const OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) return Asked::NoAnswer;
+  // Bounds connect too, should the holder's queue of connections be full.
+  const timeval wait{kAnswerWaitMs / 1000, 0};
+  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+    return Asked::NoAnswer;
+  if (!peerIsSameUser(fd.get())) return Asked::Stranger;
+  return writeAll(fd.get(), kRequest) && readLine(fd.get(), kAnswer, kAnswerWaitMs)
+             ? Asked::Answered
+             : Asked::NoAnswer;
+}
+
+// The connections whose request is still awaited. They are read without
+// blocking, so a slow or silent one never holds up the next start.
+class PendingRequests {
+ public:
+  // Keeps a freshly accepted connection of the same user.
+  void add(OwnedFd fd, uint64_t now) {
+    if (pending_.size() == kMaxPending) pending_.erase(pending_.begin());
+    pending_.push_back({std::move(fd), now + kRequestWaitMs, 0});
+  }
+
+  // Appends one poll entry per connection, in their order.
+  void addPollEntries(std::vector<pollfd>& fds) const {
+    for (const Pending& p : pending_) fds.push_back({p.fd.get(), POLLIN, 0});
+  }
+
+  // Milliseconds until the earliest deadline; -1 without connections.
+  int waitMs(uint64_t now) const {
+    if (pending_.empty()) return -1;
+    uint64_t earliest = pending_.front().deadlineMs;
+    for (const Pending& p : pending_) earliest = std::min(earliest, p.deadlineMs);
+    return earliest > now ? static_cast<int>(earliest - now) : 0;
+  }
+
+  // Reads what the connections polled in entries (addPollEntries' order) sent,
+  // answers each complete request after onRequest, and drops the answered,
+  // the wrong, the closed and the late ones.
+  void serve(const pollfd* entries, uint64_t now, const std::function<void()>& onRequest) {
+    size_t kept = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      Pending& p = pending_[i];
+      const bool open = entries[i].revents == 0 || readMore(p, onRequest);
+      if (open && now < p.deadlineMs) pending_[kept++] = std::move(p);
+    }
+    pending_.erase(pending_.begin() + static_cast<ptrdiff_t>(kept), pending_.end());
+  }
+
+ private:
+  struct Pending {
+    OwnedFd fd;
+    uint64_t deadlineMs;
+    size_t matched;  // bytes of kRequest received so far
+  };
+
+  // False once the connection is done with: answered, or not a request.
+  static bool readMore(Pending& p, const std::function<void()>& onRequest) {
+    char buffer[kRequestLength];
+    const ssize_t n = recv(p.fd.get(), buffer, kRequestLength - p.matched, MSG_DONTWAIT);
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    if (n == 0 || std::memcmp(buffer, kRequest + p.matched, static_cast<size_t>(n)) != 0)
+      return false;
+    p.matched += static_cast<size_t>(n);
+    if (p.matched < kRequestLength) return true;
+    onRequest();
+    send(p.fd.get(), kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return false;
+  }
+
+  std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+std::string SingleInstance::socketName(const std::string& programFolder) {
+  return socketName(programFolder, geteuid());
+}
+
+std::string SingleInstance::socketName(const std::string& programFolder, uint32_t userId) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a: a short, stable name for any path
+  for (unsigned char c : programFolder) hash = (hash ^ c) * 1099511628211ull;
+  char name[48];
+  std::snprintf(name, sizeof(name), "quorvane-%u-%016llx", static_cast<unsigned>(userId),
+                static_cast<unsigned long long>(hash));
+  return name;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& programFolder,
+                                                      Claim& result) {
+  socklen_t length = 0;
+  const sockaddr_un address = addressFor(socketName(programFolder), length);
+  result = Claim::Failed;
+  for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return nullptr;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        ::listen(fd, 8) == 0) {
+      const int stop = eventfd(0, EFD_CLOEXEC);
+      if (stop < 0) {
+        close(fd);
+        return nullptr;
+      }
+      result = Claim::First;
+      return std::unique_ptr<SingleInstance>(new SingleInstance(fd, stop));
+    }
+    const int error = errno;
+    close(fd);
+    if (error != EADDRINUSE) return nullptr;
+    switch (askRunningInstance(address, length)) {
+      case Asked::Answered:
+        result = Claim::Second;
+        return nullptr;
+      case Asked::Stranger:  // it must not end this start, nor hear from it
+        return nullptr;
+      case Asked::NoAnswer:  // the holder is going away, or not answering yet
+        break;
+    }
+    sleepMs(kRetryMs);
+  }
+  return nullptr;
+}
+
+SingleInstance::~SingleInstance() {
+  const uint64_t one = 1;
+  if (write(stopFd_, &one, sizeof(one)) < 0) {
+    // Only fails when the counter is full, which already wakes the thread.
+  }
+  if (listener_) listener_->join();
+  close(listenFd_);
+  close(stopFd_);
+}
+
+bool SingleInstance::listen(std::function<void()> onRequest) {
+  if (listener_ || !onRequest) return false;
+  listener_ = Thread::start([this, onRequest = std::move(onRequest)] { serve(onRequest); });
+  return listener_ != nullptr;
+}
+
+void SingleInstance::serve(const std::function<void()>& onRequest) {
+  PendingRequests pending;
+  std::vector<pollfd> fds;
+  while (true) {
+    fds.assign({{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}});
+    pending.addPollEntries(fds);
+    if (poll(fds.data(), fds.size(), pending.waitMs(nowMs())) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    const uint64_t now = nowMs();
+    pending.serve(fds.data() + 2, now, onRequest);
+    if (!(fds[0].revents & POLLIN)) continue;
+    // Other users' connections are closed unread: they may not bring this
+    // user's player forward.
+    for (size_t i = 0; i < kMaxPending; ++i) {
+      OwnedFd client(accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (client.get() < 0) break;
+      if (peerIsSameUser(client.get())) pending.add(std::move(client), now);
+    }
+  }
+}
+
+}  // namespace qv::platform

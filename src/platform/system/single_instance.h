@@ -1,0 +1,54 @@
+#pragma once
+// One running instance per program folder and user. The first start holds an
+// abstract UNIX socket named after its folder and its user id; a later start
+// of the same user connects to it, asks the running one to come to the front,
+// and ends with code 0. Abstract sockets have no file permissions, so both
+// ends check that the other one belongs to the same user.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/system/thread.h"
+
+namespace qv::platform {
+
+class SingleInstance {
+ public:
+  enum class Claim {
+    First,   // this process runs; keep the object alive while it does
+    Second,  // another one runs and was asked to come to the front
+    Failed,  // neither could be settled (no sockets, or another user holds
+             // the name); run anyway
+  };
+
+  // Tries to become the running instance for programFolder. The object is
+  // returned only with Claim::First.
+  static std::unique_ptr<SingleInstance> claim(const std::string& programFolder, Claim& result);
+  // Stops answering and gives the name up.
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Answers later starts of the same user from now on; onRequest runs on the
+  // listener thread for each one (it must be thread-safe, e.g. a postMessage).
+  // Connections of other users are closed at once, and one that does not send
+  // the request soon is dropped; none holds up the others. Call once.
+  bool listen(std::function<void()> onRequest);
+
+  // The socket's abstract name (without the leading zero byte) for this
+  // process's effective user, or for the given one.
+  static std::string socketName(const std::string& programFolder);
+  static std::string socketName(const std::string& programFolder, uint32_t userId);
+
+ private:
+  SingleInstance(int listenFd, int stopFd) : listenFd_(listenFd), stopFd_(stopFd) {}
+  void serve(const std::function<void()>& onRequest);
+
+  const int listenFd_;
+  const int stopFd_;  // eventfd that ends the listener thread
+  std::unique_ptr<Thread> listener_;
+};
+
+}  // namespace qv::platform

@@ -1,0 +1,101 @@
+#pragma once
+// Skins with art boxes, files in a temporary folder and colour comparisons
+// for the album art tests.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/screen/colour.h"
+#include "platform/screen/geometry.h"
+#include "platform/screen/png_writer.h"
+#include "platform/screen/surface.h"
+#include "skin/skin_builders.h"
+#include "skin/skin_model.h"
+#include "support/temp_folder.h"
+
+namespace qv::test {
+
+// A face of width x height over a background that differs at every pixel
+// (5-5-5: red from x, green from y), with an art box at each rectangle.
+inline skin::Skin artSkin(int width, int height, const std::vector<platform::Rect>& boxes) {
+  skin::SkinFile file = smallSkinFile();
+  file.background = makePicture(
+      static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+      [](int x, int y) { return static_cast<uint16_t>(((x & 31) << 10) | ((y & 31) << 5) | 3); });
+  file.elements.clear();
+  for (const platform::Rect& r : boxes)
+    file.elements.push_back({4, {}, {r.left, r.top, r.width(), r.height(), 0}});
+  return skin::Skin(file);
+}
+
+inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// A PNG file of one colour, written by the platform's screenshot code.
+inline std::vector<uint8_t> solidPng(int width, int height, platform::Colour colour) {
+  TempFolder folder;
+  platform::Surface s(width, height);
+  s.fill(colour);
+  EXPECT_TRUE(platform::savePng(s, folder.path() + "p.png"));
+  std::ifstream in(folder.path() + "p.png", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The PNG with its header's size and interlace method replaced, and the
+// header's checksum made to fit (the pixel data stays that of the small file).
+inline std::vector<uint8_t> withPngHeader(std::vector<uint8_t> png, uint32_t width, uint32_t height,
+                                          bool interlaced) {
+  // Signature (8), chunk length (4), "IHDR" at 12, width at 16, height at 20,
+  // interlace method at 28, checksum over type and data at 29.
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+  }
+  png[28] = interlaced ? 1 : 0;
+  const uLong crc = crc32(crc32(0, nullptr, 0), png.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+inline int colourDistance(platform::Colour a, platform::Colour b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// Every pixel of rect on the surface within tolerance of colour.
+inline ::testing::AssertionResult areaIs(const platform::Surface& s, const platform::Rect& rect,
+                                         platform::Colour colour, int tolerance = 12) {
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) {
+      const platform::Colour c = s.pixel(x, y).value_or(platform::Colour{1, 2, 3});
+      if (colourDistance(c, colour) > tolerance)
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << int(c.r) << "," << int(c.g) << ","
+               << int(c.b) << ", not " << int(colour.r) << "," << int(colour.g) << ","
+               << int(colour.b);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether rect of the face buffer shows the skin's background again.
+inline ::testing::AssertionResult showsBackground(const skin::Skin& skin,
+                                                  const platform::Rect& rect) {
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x)
+      if (skin.faceBuffer().pixel(x, y) != skin.background().surface.pixel(x, y))
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is not the background";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace qv::test

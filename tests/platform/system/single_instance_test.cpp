@@ -1,0 +1,349 @@
+#include "platform/system/single_instance.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/window_messages.h"
+#include "platform/screen/window_system.h"
+#include "platform/system/thread.h"
+#include "support/headless_ui.h"
+
+extern char** environ;
+
+using namespace qv::platform;
+
+namespace {
+
+constexpr char kChildFolder[] = "QV_SINGLE_INSTANCE_FOLDER";
+
+// A folder name no other test run uses at the same time.
+std::string testFolder() {
+  return "/tmp/qv-single-instance-" + std::to_string(getpid()) + "/";
+}
+
+// Runs this test executable again as a second start of the program; its exit code.
+int startSecondInstance(const std::string& folder) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return -1;
+  self[n] = 0;
+  const std::string filter = "--gtest_filter=SingleInstance.DISABLED_SecondStart";
+  const std::string env = std::string(kChildFolder) + "=" + folder;
+  char also[] = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self, const_cast<char*>(filter.c_str()), also, nullptr};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(const_cast<char*>(env.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, self, &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// The second start itself, run only as the child started above.
+TEST(SingleInstance, DISABLED_SecondStart) {
+  const char* folder = std::getenv(kChildFolder);
+  ASSERT_TRUE(folder);
+  SingleInstance::Claim claim;
+  EXPECT_EQ(SingleInstance::claim(folder, claim), nullptr);
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+}
+
+TEST(SingleInstance, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
+  qv::test::HeadlessUi ui;
+  ASSERT_TRUE(ui.ok());
+  ASSERT_TRUE(registerClass({u"WndMainClass", defaultProcedure}));
+  const Window main = createWindow(u"WndMainClass", u"Quorvane");
+  ASSERT_TRUE(showWindow(main, ShowCommand::Minimize));
+  ASSERT_EQ(activeWindow(), kNoWindow);
+
+  const std::string folder = testFolder();
+  SingleInstance::Claim claim;
+  auto instance = SingleInstance::claim(folder, claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  ASSERT_TRUE(instance);
+  ASSERT_TRUE(instance->listen([main] { postMessage(main, MsgBringToFront); }));
+
+  EXPECT_EQ(startSecondInstance(folder), 0);
+  for (int i = 0; i < 200 && activeWindow() != main; ++i) {
+    pumpMessages();
+    sleepMs(10);
+  }
+  EXPECT_EQ(activeWindow(), main);
+
+  // Another folder is another program: it runs on its own.
+  SingleInstance::Claim other;
+  auto elsewhere = SingleInstance::claim(folder + "other/", other);
+  EXPECT_EQ(other, SingleInstance::Claim::First);
+  // Once the first instance ends, the name is free again.
+  instance.reset();
+  auto next = SingleInstance::claim(folder, claim);
+  EXPECT_EQ(claim, SingleInstance::Claim::First);
+}
+
+namespace {
+
+// A user id other than the one the tests run as.
+uid_t otherUser() {
+  return getuid() == 65534 ? 65533 : 65534;
+}
+
+constexpr int kCannotChangeUser = 120;
+
+// Starts body in a child process that has become otherUser() and ends with
+// what body returns. Only system calls happen in the child: the parent may
+// have threads.
+pid_t startAsOtherUser(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const uid_t id = otherUser();
+    if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(kCannotChangeUser);
+    _exit(body());
+  }
+  return pid;
+}
+
+// The helper's exit code; -1 when it did not end normally.
+int waitForHelper(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int runAsOtherUser(const std::function<int()>& body) {
+  return waitForHelper(startAsOtherUser(body));
+}
+
+// Why a helper's exit code may not be the expected one.
+std::string helperNote(int code) {
+  if (code == kCannotChangeUser)
+    return "the helper could not change its user id to " + std::to_string(otherUser()) +
+           ": these cases need root (CAP_SETUID and CAP_SETGID) to run a second user";
+  return code < 0 ? "the helper did not end normally" : "";
+}
+
+sockaddr_un abstractAddress(const std::string& name, socklen_t& length) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return address;
+}
+
+// A bare connection to the abstract socket of that name; -1 when nobody listens.
+int connectTo(const std::string& name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = abstractAddress(name, length);
+  if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+struct Reply {
+  std::string text;
+  bool closed = false;  // the other side hung up (or reset) within the time
+};
+
+// What the other side says until it hangs up or ms pass.
+Reply replyWithin(int fd, int ms) {
+  Reply reply;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return reply;
+    char buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n <= 0) {
+      reply.closed = true;
+      return reply;
+    }
+    reply.text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Holds the abstract name and says "ok" to every connection until stopFd
+// becomes readable; tells readyFd once it listens. Run as a helper.
+int squat(const std::string& name, int readyFd, int stopFd) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = abstractAddress(name, length);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0)
+    return 1;
+  if (write(readyFd, "r", 1) != 1) return 1;
+  pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+  while (poll(fds, 2, 10000) > 0 && !fds[1].revents) {
+    const int client = accept(fd, nullptr, nullptr);
+    if (client < 0) continue;
+    send(client, "ok\n", 3, MSG_NOSIGNAL);
+    close(client);
+  }
+  return 0;
+}
+
+// Claims folder as a second start; how long that took in ms.
+double timedSecondStart(const std::string& folder, SingleInstance::Claim& claim) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SingleInstance::claim(folder, claim), nullptr);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The running instance for testFolder(), counting the requests it answers.
+class Running {
+ public:
+  Running() : instance_(SingleInstance::claim(folder_, claim_)) {
+    if (instance_) instance_->listen([this] { requests_.fetch_add(1); });
+  }
+  bool ok() const { return claim_ == SingleInstance::Claim::First && instance_; }
+  const std::string& folder() const { return folder_; }
+  int requests() const { return requests_.load(); }
+
+ private:
+  const std::string folder_ = testFolder();
+  SingleInstance::Claim claim_ = SingleInstance::Claim::Failed;
+  std::atomic<int> requests_{0};
+  std::unique_ptr<SingleInstance> instance_;
+};
+
+}  // namespace
+
+TEST(SingleInstance, AnotherUserRunsTheSameFolderAsAProgramOfItsOwn) {
+  Running first;
+  ASSERT_TRUE(first.ok());
+  const std::string folder = first.folder();
+  const int code = runAsOtherUser([&folder] {
+    SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+    const auto instance = SingleInstance::claim(folder, claim);
+    return static_cast<int>(claim);
+  });
+  EXPECT_EQ(code, static_cast<int>(SingleInstance::Claim::First)) << helperNote(code);
+  EXPECT_EQ(first.requests(), 0);
+}
+
+TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
+  Running first;
+  ASSERT_TRUE(first.ok());
+  // The other user knocks on this user's socket with the very request a start sends.
+  const std::string name = SingleInstance::socketName(first.folder());
+  enum { Answered, HungUp, NoAnswer, NotConnected };
+  const int code = runAsOtherUser([&name] {
+    const int fd = connectTo(name);
+    if (fd < 0) return static_cast<int>(NotConnected);
+    send(fd, "front\n", 6, MSG_NOSIGNAL);
+    const Reply reply = replyWithin(fd, 3000);
+    close(fd);
+    return static_cast<int>(reply.text == "ok\n" ? Answered : reply.closed ? HungUp : NoAnswer);
+  });
+  EXPECT_EQ(code, HungUp) << helperNote(code);
+  EXPECT_EQ(first.requests(), 0);  // nothing came to the front
+
+  // The same user is still answered.
+  const int fd = connectTo(name);
+  ASSERT_GE(fd, 0);
+  send(fd, "front\n", 6, MSG_NOSIGNAL);
+  EXPECT_EQ(replyWithin(fd, 3000).text, "ok\n");
+  close(fd);
+  EXPECT_EQ(first.requests(), 1);
+}
+
+TEST(SingleInstance, ANameHeldByAnotherUserIsNotAskedAndTheStartRunsAlone) {
+  const std::string folder = testFolder();
+  const std::string name = SingleInstance::socketName(folder);
+  int ready[2], stop[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+  // The other user takes this user's name first and says "ok" to anyone.
+  const pid_t squatter = startAsOtherUser([&] {
+    close(ready[0]);
+    close(stop[1]);  // so that the parent's close ends it
+    return squat(name, ready[1], stop[0]);
+  });
+  close(ready[1]);
+  close(stop[0]);
+  char byte = 0;
+  pollfd p{ready[0], POLLIN, 0};
+  const bool squatting = poll(&p, 1, 5000) == 1 && read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+
+  SingleInstance::Claim claim = SingleInstance::Claim::First;
+  const auto instance = squatting ? SingleInstance::claim(folder, claim) : nullptr;
+  close(stop[1]);
+  const int code = waitForHelper(squatter);
+  ASSERT_TRUE(squatting) << helperNote(code);
+  // Not told to end by a stranger: it runs, without a name of its own.
+  EXPECT_EQ(claim, SingleInstance::Claim::Failed);
+  EXPECT_EQ(instance, nullptr);
+}
+
+TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) {
+  Running first;
+  ASSERT_TRUE(first.ok());
+  const std::string name = SingleInstance::socketName(first.folder());
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  const double normalMs = timedSecondStart(first.folder(), claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::Second);
+
+  struct Peer {
+    std::string what;
+    std::string says;
+  };
+  std::vector<Peer> peers = {
+      {"says something else", "hello\n"},
+      {"says too much without a line end", std::string(64, 'x')},
+      {"stops halfway through the request", "fro"},
+  };
+  // More silent ones than the listener reads at once.
+  for (int i = 0; i < 12; ++i) peers.push_back({"silent peer " + std::to_string(i), ""});
+  std::vector<int> fds;
+  for (const Peer& peer : peers) {
+    fds.push_back(connectTo(name));
+    ASSERT_GE(fds.back(), 0) << peer.what;
+    if (!peer.says.empty()) send(fds.back(), peer.says.data(), peer.says.size(), MSG_NOSIGNAL);
+  }
+  claim = SingleInstance::Claim::Failed;
+  const double ms = timedSecondStart(first.folder(), claim);
+  std::printf("[ measure  ] second start alone %.1f ms, behind %zu odd peers %.1f ms\n", normalMs,
+              peers.size(), ms);
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+  EXPECT_LT(ms, normalMs + 500);
+
+  // Each odd peer is dropped, unanswered, and none brought anything to the front.
+  for (size_t i = 0; i < peers.size(); ++i) {
+    const Reply reply = replyWithin(fds[i], 5000);
+    EXPECT_TRUE(reply.closed) << peers[i].what;
+    EXPECT_EQ(reply.text, "") << peers[i].what;
+    close(fds[i]);
+  }
+  EXPECT_EQ(first.requests(), 2);
+}
