@@ -23,12 +23,12 @@
 
 #include "engine/player.h"
 #include "engine/plugin_loader.h"
-#include "engine/preamp.h"
 #include "platform/audio/audio_device.h"
 #include "platform/system/message_sink.h"
 #include "platform/system/thread.h"
 #include "plugins/test_plugin_pcm.h"
 #include "support/fixtures.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -469,7 +469,9 @@ TEST(PluginSource, PreampScalesOnlyPluginsThatLeaveTheEqualizerToThePlayer) {
       {CapOpensFiles, {1, 22050, 8}, true},
       {CapOpensFiles | CapOwnEqualizer, {2, 44100, 16}, false},
       {CapOpensFiles | CapOwnEqualizer, {1, 22050, 8}, false},
-      {CapOpensFiles, {2, 44100, 24}, false},  // no gain rule for 24-bit: left alone
+      {CapOpensFiles, {2, 44100, 24}, true},
+      {CapOpensFiles, {1, 48000, 32}, true},
+      {CapOpensFiles | CapOwnEqualizer, {2, 44100, 24}, false},
   };
   const int32_t preampPosition = 0;  // +20 dB: saturates much of the pattern
   for (const Case& c : cases) {
@@ -483,9 +485,7 @@ TEST(PluginSource, PreampScalesOnlyPluginsThatLeaveTheEqualizerToThePlayer) {
     ASSERT_TRUE(rig.open(rig.addTrack("t", settings)));
     EXPECT_EQ(rig.playToEnd(), kEndedNormally);
     auto expected = pluginPcm(c.format, 0, 9000);
-    if (c.scaled)
-      engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), c.format.bits,
-                       engine::preampGainFromPosition(preampPosition));
+    if (c.scaled) referenceGain(expected, c.format.bits, 2560);
     EXPECT_EQ(rig.takePcm(), expected) << "caps " << c.caps << ", " << c.format.bits << " bits";
   }
 }
