@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "face/element_drawing.h"
 #include "lists/list_window.h"
 #include "main_window_harness.h"
+#include "platform/screen/png_writer.h"
 #include "platform/screen/soft_key_bar.h"
 #include "support/jpeg_builder.h"
 
@@ -381,6 +383,150 @@ TEST_F(SkinSelectorTest, ASkinAddedWhileRunningIsListedAtTheNextOpening) {
   tapRow(list, row);
   EXPECT_FALSE(platform::isWindow(list));
   EXPECT_EQ(window_->settings().skinFileName, u"new.sk2");
+}
+
+// Switching between the two default skins of the program folder (built by
+// qv_default_skins), with pictures of the screen saved under the build folder
+// (skin-selector-renders/) to be looked at.
+class DefaultSkinSwitch : public test::MainWindowHarness {
+ protected:
+  void SetUp() override {
+    MainWindowHarness::SetUp();
+    const char* built = std::getenv("QV_PROGRAM_DIR");
+    ASSERT_NE(built, nullptr);
+    for (const char* name : {"default-240-320.sk2", "default-480-640.sk2"}) {
+      const std::string from = std::string(built) + "/skins/" + name;
+      ASSERT_TRUE(std::filesystem::exists(from)) << from << ": build qv_default_skins";
+      std::filesystem::copy_file(from, folder_.path() + "skins/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    test::writeBytes(folder_.path() + "Folder.jpg", test::solidJpeg(16, 16, kRed));
+    app::AppSettings settings;
+    settings.skinFileName = u"default-240-320.sk2";
+    writeSettings(settings);
+    const char* build = std::getenv("QV_BUILD");
+    renders_ = std::string(build ? build : ".") + "/skin-selector-renders/";
+    std::filesystem::create_directories(renders_);
+  }
+
+  // Chooses name in the selector with the keys; the selector is then gone.
+  void choose(std::u16string_view name) {
+    softKey(app::kRightSoftKeyCommand);
+    for (int i = 0; i <= static_cast<int>(MainMenuRow::SkinSelector); ++i) key(platform::KeyDown);
+    key(platform::KeyAction);
+    const platform::Window list = lists::listWindow();
+    ASSERT_NE(list, platform::kNoWindow);
+    const lists::ListModel& model = art::skinList();
+    const std::vector<std::u16string> rows = names(model);
+    ASSERT_NE(std::find(rows.begin(), rows.end(), name), rows.end());
+    for (int i = 0;
+         i < model.count() && (!model.holds(model.selected) ||
+                               model.items[static_cast<size_t>(model.selected)].text != name);
+         ++i)
+      platform::sendMessage(list, platform::MsgKeyDown, platform::KeyDown);
+    platform::sendMessage(list, platform::MsgKeyDown, platform::KeyAction);
+    platform::pumpMessages();
+    EXPECT_FALSE(platform::isWindow(list));
+    EXPECT_EQ(platform::activeWindow(), w());
+    EXPECT_TRUE(messages_.empty());
+  }
+
+  // The face buffer of the skin now in use holds the sliders and the art.
+  void expectFace(int width, int height, const std::string& file) {
+    const skin::Skin& skin = window_->skin();
+    EXPECT_EQ(skin.faceWidth(), width);
+    EXPECT_EQ(skin.faceHeight(), height);
+    expectSlidersRedrawn(skin, window_->tables(), folder_.path() + "skins/" + file);
+    int boxes = 0;
+    for (size_t i = 0; i < skin.elementCount(); ++i) {
+      if (skin.element(i).kind() != skin::ElementKind::ArtBox) continue;
+      const skin::ArtBoxLayout box = skin.element(i).artBox();
+      ++boxes;
+      EXPECT_TRUE(
+          near(skin.faceBuffer().pixel(box.left + box.width / 2, box.top + box.height / 2), kRed));
+    }
+    EXPECT_GT(boxes, 0);
+  }
+
+  // With the main menu open, along the row y = 100 of the face: the panel's
+  // frame (2 pixels) just left of x = panelLeft, the face left of it.
+  void expectMenuPanelFrom(int panelLeft) {
+    const skin::Skin& skin = window_->skin();
+    const auto shown = [](platform::Colour c) { return platform::unpack565(platform::pack565(c)); };
+    const platform::Colour frame =
+        shown(platform::colourFromValue(skin.listColour(skin::colour::SelectedFill)));
+    const platform::Colour column =
+        shown(platform::colourFromValue(skin.listColour(skin::colour::IconColumn)));
+    const int y = platform::navigationBarHeight() + 100;
+    const platform::Surface& screen = platform::composedScreen();
+    EXPECT_EQ(screen.pixel(panelLeft - 3, y), shown(*skin.faceBuffer().pixel(panelLeft - 3, 100)));
+    EXPECT_EQ(screen.pixel(panelLeft - 2, y), frame);
+    EXPECT_EQ(screen.pixel(panelLeft - 1, y), frame);
+    EXPECT_EQ(screen.pixel(panelLeft, y), column);
+    EXPECT_EQ(screen.pixel(panelLeft + 12, y), column);
+  }
+
+  void saveScreen(const std::string& name) {
+    EXPECT_TRUE(platform::savePng(platform::composedScreen(), renders_ + name + ".png"));
+  }
+
+  std::string renders_;
+};
+
+TEST_F(DefaultSkinSwitch, TheFaceSlidersArtAndMenuFollowAndTheNextStartUsesTheChoice) {
+  ASSERT_TRUE(start());
+  platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_EQ(window_->skin().faceWidth(), 240);
+  ASSERT_EQ(window_->albumArtShows(), 1);
+
+  choose(u"default-480-640.sk2");
+  expectFace(480, 536, "default-480-640.sk2");
+  EXPECT_EQ(window_->albumArtShows(), 2);
+  EXPECT_TRUE(platform::savePng(window_->skin().faceBuffer(), renders_ + "face-480-640.png"));
+  softKey(app::kRightSoftKeyCommand);
+  ASSERT_TRUE(window_->menuOpen());
+  expectMenuPanelFrom(24);  // a twentieth of 480
+  saveScreen("menu-480-640");
+  softKey(app::kRightSoftKeyCommand);
+
+  choose(u"default-240-320.sk2");
+  expectFace(240, 268, "default-240-320.sk2");
+  EXPECT_EQ(window_->albumArtShows(), 3);
+  saveScreen("face-240-320");
+  // On screen the art boxes and sliders are copied from the face buffer.
+  const skin::Skin& skin = window_->skin();
+  const int top = platform::navigationBarHeight();
+  int compared = 0;
+  for (size_t i = 0; i < skin.elementCount(); ++i) {
+    const skin::SkinElement& e = skin.element(i);
+    platform::Rect area;
+    if (e.kind() == skin::ElementKind::Slider)
+      area = face::sliderArea(e);
+    else if (e.kind() == skin::ElementKind::ArtBox)
+      area = {e.artBox().left, e.artBox().top, e.artBox().left + e.artBox().width,
+              e.artBox().top + e.artBox().height};
+    else
+      continue;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x, ++compared)
+        ASSERT_EQ(platform::composedScreen().pixel(x, top + y),
+                  platform::unpack565(platform::pack565(*skin.faceBuffer().pixel(x, y))))
+            << x << ", " << y;
+  }
+  EXPECT_GT(compared, 0);
+  softKey(app::kRightSoftKeyCommand);
+  expectMenuPanelFrom(12);  // a twentieth of 240
+  saveScreen("menu-240-320");
+  softKey(app::kRightSoftKeyCommand);
+
+  choose(u"default-480-640.sk2");
+  platform::sendMessage(w(), platform::MsgClose);  // saves config.dat
+  platform::pumpMessages();
+  window_.reset();
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window_->settings().skinFileName, u"default-480-640.sk2");
+  EXPECT_EQ(window_->skin().faceWidth(), 480);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace
