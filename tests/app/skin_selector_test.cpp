@@ -416,6 +416,15 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
     key(platform::KeyAction);
     const platform::Window list = lists::listWindow();
     ASSERT_NE(list, platform::kNoWindow);
+    // The list is laid out by the skin in use: its title bar ends where that
+    // skin's metric says.
+    const skin::Skin& skin = window_->skin();
+    const int titleBottom =
+        platform::navigationBarHeight() + skin.listMetric(skin::metric::TitleHeight);
+    const platform::Colour title = platform::unpack565(platform::pack565(
+        platform::colourFromValue(skin.listColour(skin::colour::TitleBackground))));
+    EXPECT_EQ(platform::composedScreen().pixel(2, titleBottom - 1), title);
+    EXPECT_NE(platform::composedScreen().pixel(2, titleBottom), title);
     const lists::ListModel& model = art::skinList();
     const std::vector<std::u16string> rows = names(model);
     ASSERT_NE(std::find(rows.begin(), rows.end(), name), rows.end());
