@@ -7,6 +7,7 @@
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
 #include "art/album_art.h"
+#include "dialogs/equalizer_window.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -142,8 +143,10 @@ bool MainWindow::startUp() {
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead};
+                                             screen.width, screen.height, settingsRead,
+                                             settingsFileFound(programFolder_)};
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
+  dialogs::registerEqualizerClass(kProgramIconId);  // a later session's second call finds it
 
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
@@ -358,10 +361,12 @@ void MainWindow::menuRowChosen(int32_t row) {
     case MainMenuRow::Exit:
       runCommand(static_cast<int32_t>(Command::Exit));
       break;
+    case MainMenuRow::Equalizer:
+      openEqualizer();
+      break;
     case MainMenuRow::SkinSelector:
       openSkinSelector();
       break;
-    case MainMenuRow::Equalizer:  // the equalizer window comes with its own issue
     default:
       break;
   }
@@ -449,6 +454,29 @@ void MainWindow::toggleRepeat() {
 
 void MainWindow::showAbout() {
   showAboutBox(window_);
+}
+
+// The window's commands and controls are the ones the resources give it.
+static_assert(dialogs::kEqResetCommand == kResetEqualizerCommand &&
+              dialogs::kEqPresetsCommand == kPresetsCommand &&
+              dialogs::kEqAddPresetCommand == kAddPresetCommand &&
+              dialogs::kEqRemovePresetCommand == kRemovePresetCommand &&
+              dialogs::kEqOkCommand == kOkCommand &&
+              dialogs::kEqPresetNameField == kPresetNameField &&
+              dialogs::kEqPresetOkButton == kAddPresetOkButton);
+
+void MainWindow::openEqualizer() {
+  const auto bar = softKeyBar(kEqualizerBarId);
+  const platform::DialogTemplate* addPreset = dialogTemplate(kAddPresetDialogId);
+  if (!bar || !addPreset) return;
+  dialogs::EqualizerSetup setup;
+  setup.player = player_.get();
+  setup.presetPath = programFolder_ + std::u16string(dialogs::kPresetFileName);
+  setup.screen = {skin_.faceWidth(), skin_.faceHeight()};
+  setup.clearType = settings_.clearType != 0;
+  setup.bar = *bar;
+  setup.addPreset = *addPreset;
+  dialogs::openEqualizer(setup);
 }
 
 // ---- Timers and the Player ----
@@ -590,9 +618,7 @@ void MainWindow::startPositionTimer() {
 }
 
 void MainWindow::chooseEntry(int32_t index) {
-  if (!playlist_ || !playlist_->playlist.holds(index)) return;
-  playlist_->playlist.setCurrent(index);
-  playlist_->refreshDisplay();
+  if (playlist_) playlist_->choose(index);
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {

@@ -198,6 +198,7 @@ class MainWindow final : public SettingsUi,
   void toggleShuffle();
   void toggleRepeat();
   void showAbout();
+  void openEqualizer();
   // main_window_dialogs.cpp
   void openSettings();
   void openSleepMode();

@@ -51,7 +51,8 @@ PluginList loadPlugins(const std::u16string& folder) {
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    if (entry.isFolder) continue;
+    // Opening a pipe or a device would block or fail; only files are libraries.
+    if (!entry.isFile) continue;
     if (auto plugin = loadPlugin(folder + entry.name)) plugins.push_back(std::move(plugin));
   }
   return plugins;

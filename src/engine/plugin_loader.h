@@ -38,8 +38,9 @@ using PluginList = std::vector<std::unique_ptr<DecoderPlugin>>;
 // entry from init to streamClose present.
 bool isAcceptableTable(const DecoderInterface* table);
 
-// Loads every acceptable plug-in among the "*.so" files of folder (ending in
-// '/'), in the order of their names. Libraries without the export or with an
+// Loads every acceptable plug-in among the "*.so" regular files of folder
+// (ending in '/'), in the order of their names; folders, pipes and devices of
+// that name are passed over. Libraries without the export or with an
 // unacceptable table are unloaded again. An empty folder loads nothing.
 PluginList loadPlugins(const std::u16string& folder);
 

@@ -20,6 +20,7 @@
 #include "main_window_harness.h"
 #include "platform/screen/png_writer.h"
 #include "platform/screen/soft_key_bar.h"
+#include "support/fixtures.h"
 #include "support/jpeg_builder.h"
 
 using namespace qv;
@@ -392,10 +393,9 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
  protected:
   void SetUp() override {
     MainWindowHarness::SetUp();
-    const char* built = std::getenv("QV_PROGRAM_DIR");
-    ASSERT_NE(built, nullptr);
+    const std::string built = test::programDir();
     for (const char* name : {"default-240-320.sk2", "default-480-640.sk2"}) {
-      const std::string from = std::string(built) + "/skins/" + name;
+      const std::string from = built + "/skins/" + name;
       ASSERT_TRUE(std::filesystem::exists(from)) << from << ": build qv_default_skins";
       std::filesystem::copy_file(from, folder_.path() + "skins/" + name,
                                  std::filesystem::copy_options::overwrite_existing);
@@ -404,8 +404,7 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
     app::AppSettings settings;
     settings.skinFileName = u"default-240-320.sk2";
     writeSettings(settings);
-    const char* build = std::getenv("QV_BUILD");
-    renders_ = std::string(build ? build : ".") + "/skin-selector-renders/";
+    renders_ = test::buildDir() + "/skin-selector-renders/";
     std::filesystem::create_directories(renders_);
   }
 

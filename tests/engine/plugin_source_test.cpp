@@ -4,13 +4,17 @@
 
 #include "engine/plugin_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -238,6 +242,31 @@ TEST(PluginLoader, LoadsAcceptableLibrariesInNameOrderAndUnloadsTheRest) {
   EXPECT_EQ(rig.log("a_first.so").back(), "deinit");
   EXPECT_EQ(rig.log("m_second.so").back(), "deinit");
   EXPECT_FALSE(isMapped(rig.path() + "a_first.so"));
+}
+
+// Opening a pipe waits for a writer that never comes; it is passed over.
+TEST(PluginLoader, APipeNamedLikeALibraryIsPassedOver) {
+  PluginRig rig;
+  rig.addPlugin("a_first.so", "caps=5");
+  const std::string pipe = rig.path() + "b_pipe.so";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  rig.addPlugin("c_third.so", "caps=9");
+
+  const std::u16string folder = util::fromUtf8(rig.path());
+  std::future<engine::PluginList> loading =
+      std::async(std::launch::async, [folder] { return engine::loadPlugins(folder); });
+  if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "loading the plug-ins blocked on the pipe";
+    // A writer that closes at once lets the blocked open see the end of the file.
+    while (loading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  engine::PluginList plugins = loading.get();
+  ASSERT_EQ(plugins.size(), 2u);
+  EXPECT_EQ(plugins[0]->capabilities(), 5u);
+  EXPECT_EQ(plugins[1]->capabilities(), 9u);
 }
 
 TEST(PluginLoader, MissingOrEmptyFolderLoadsNothing) {

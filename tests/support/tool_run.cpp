@@ -7,12 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/fixtures.h"
+
 namespace qv::test {
 
 ToolRun runProgram(const std::string& program, const std::string& arguments, bool withErrors) {
-  const char* folder = std::getenv("QV_PROGRAM_DIR");
-  std::string command = std::string(folder ? folder : ".") + "/" + program + " " + arguments +
-                        (withErrors ? " 2>&1" : " 2>/dev/null");
+  std::string command =
+      programDir() + "/" + program + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

@@ -209,6 +209,12 @@ bool deleteFile(std::u16string_view path) {
   return nativePath(path, native) && ::unlink(native.c_str()) == 0;
 }
 
+bool nameExists(std::u16string_view path) {
+  std::string native;
+  struct stat info;
+  return nativePath(path, native) && ::lstat(native.c_str(), &info) == 0;
+}
+
 bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& entries) {
   entries.clear();
   const size_t separator = folderAndPattern.rfind(u'/');
@@ -226,12 +232,14 @@ bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& 
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string_view bytes = entry->d_name;
     if (bytes == "." || bytes == "..") continue;
-    FolderEntry listed{util::fromUtf8(bytes), entry->d_type == DT_DIR};
+    FolderEntry listed{util::fromUtf8(bytes), entry->d_type == DT_DIR, entry->d_type == DT_REG};
     if (!util::matchesWildcard(pattern, listed.name)) continue;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
       const std::string full = folder + entry->d_name;
-      listed.isFolder = ::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      const bool found = ::stat(full.c_str(), &info) == 0;
+      listed.isFolder = found && S_ISDIR(info.st_mode);
+      listed.isFile = found && S_ISREG(info.st_mode);
     }
     entries.push_back(std::move(listed));
   }

@@ -66,9 +66,16 @@ bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> by
 
 bool deleteFile(std::u16string_view path);
 
+// Whether anything by that name is there: a file, a folder, a link (even one
+// to nothing), a pipe.
+bool nameExists(std::u16string_view path);
+
 struct FolderEntry {
   std::u16string name;
   bool isFolder = false;  // symbolic links count as what they point to
+  // A regular file (or a link to one): not a folder, pipe, socket or device,
+  // which would block or fail whoever opens it as a file.
+  bool isFile = false;
 };
 
 // Lists the entries of the folder part of folderAndPattern whose names match
