@@ -21,8 +21,6 @@ namespace {
 using skin::Command;
 namespace redraw = face::redraw;
 
-constexpr std::u16string_view kSkinsFolder = u"skins/";
-
 // The main window object whose window exists or is being created; its class
 // procedure goes to it. Only the user-interface thread touches it.
 MainWindow* g_mainWindow = nullptr;
@@ -366,7 +364,9 @@ void MainWindow::menuRowChosen(int32_t row) {
     case MainMenuRow::Equalizer:
       openEqualizer();
       break;
-    case MainMenuRow::SkinSelector:  // the skin selector comes with its own issue
+    case MainMenuRow::SkinSelector:
+      openSkinSelector();
+      break;
     default:
       break;
   }
@@ -622,10 +622,15 @@ void MainWindow::chooseEntry(int32_t index) {
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {
+  showSkinMessage(window_, kind, text);
+}
+
+void MainWindow::showSkinMessage(platform::Window owner, skin::MessageKind kind,
+                                 std::u16string_view text) {
   if (setup_.showMessage)
-    setup_.showMessage(window_, kind, text);
+    setup_.showMessage(owner, kind, text);
   else
-    showMessage(window_, kind, text);
+    showMessage(owner, kind, text);
 }
 
 }  // namespace qv::app

@@ -18,6 +18,7 @@
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
+#include "art/skin_selector.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "engine/player.h"
@@ -34,6 +35,8 @@ namespace qv::app {
 
 inline constexpr std::u16string_view kMainWindowClass = u"WndMainClass";
 inline constexpr std::u16string_view kMainWindowTitle = u"Quorvane";
+// The skin files' folder inside the program folder.
+inline constexpr std::u16string_view kSkinsFolder = u"skins/";
 inline constexpr std::u16string_view kPlayerFailedText = u"Could not start the playback engine.";
 
 // Command ids of the main window's soft keys (soft-key bar resource 301).
@@ -80,7 +83,8 @@ class MainWindow final : public SettingsUi,
                          public face::FaceActions,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
-                         public dialogs::SleepModeHost {
+                         public dialogs::SleepModeHost,
+                         public art::SkinSelectorHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -158,6 +162,14 @@ class MainWindow final : public SettingsUi,
   void startSleepTimer() override;
   void showSleepMode(bool on) override;
 
+  // SkinSelectorHost (main_window_dialogs.cpp)
+  skin::Skin& currentSkin() override { return skin_; }
+  std::u16string& storedSkinFileName() override { return settings_.skinFileName; }
+  void showSkinMessage(platform::Window owner, skin::MessageKind kind,
+                       std::u16string_view text) override;
+  void redrawSliders() override;
+  void reloadAlbumArt() override { showAlbumArt(); }
+
  private:
   static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
                            intptr_t second);
@@ -190,6 +202,7 @@ class MainWindow final : public SettingsUi,
   // main_window_dialogs.cpp
   void openSettings();
   void openSleepMode();
+  void openSkinSelector();
   // Timer 2: one minute less, and the sleep action once none is left.
   void sleepMinuteTick();
   void showPosition();
