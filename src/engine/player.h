@@ -79,6 +79,9 @@ class Player {
   EqualizerSettings getEqualizer() const { return equalizer_; }
   bool setOutputSettings(const OutputSettings& settings);
   OutputSettings getOutputSettings() const;
+  // The file-name patterns of what the sources open, in the order open tries
+  // them: plug-ins first, then the built-in kinds. Fixed after create.
+  std::vector<std::u16string> filePatterns() const;
 
   PlayerState state() const { return state_.load(); }
   SourceKind kind() const { return kind_; }
@@ -162,7 +165,7 @@ class Player {
   std::atomic<bool> seekPending_{false};
   std::atomic<bool> prebuffering_{false};
   std::atomic<uint32_t> seekTargetSamples_{0};
-  RunBlock runBlock_;  // decoding thread only
+  RunBlock runBlock_;         // decoding thread only
   bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
 
   EqualizerSettings equalizer_{};  // UI thread
