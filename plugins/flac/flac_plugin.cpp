@@ -330,3 +330,7 @@ DecoderInterface table = {
 extern "C" DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
   return &table;
 }
+
+extern "C" DECODER_EXPORT const char16_t* mapGetFilePatterns(void) {
+  return u"*.flac";
+}

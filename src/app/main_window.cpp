@@ -151,9 +151,9 @@ bool MainWindow::startUp() {
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
-  playlist_->load(programFolder_);
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
+  browser_.initialise(player_->filePatterns());  // reads the playlist too
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -412,7 +412,9 @@ void MainWindow::runCommand(int32_t command) {
     case Command::OpenSleepMode:
       openSleepMode();
       break;
-    case Command::OpenBrowser:  // the media browser comes with its own window
+    case Command::OpenBrowser:
+      if (playlist_) browser_.open();
+      break;
     default:
       break;
   }
@@ -549,7 +551,7 @@ void MainWindow::setLeftSoftKeyLabel(std::u16string_view label) {
 }
 
 void MainWindow::setBrowserFolder(std::u16string_view folder) {
-  browserFolder_ = folder;
+  browser_.setCurrentFolder(folder);
 }
 
 void MainWindow::setText(face::TextSlot slot, std::u16string_view text) {
@@ -570,6 +572,42 @@ void MainWindow::requestRedraw(uint32_t flags) {
 
 void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags) {
   face_.requestIndicatorRedraw(changed, flags);
+}
+
+// ---- BrowserHost ----
+
+void MainWindow::loadPlaylist() {
+  if (playlist_) playlist_->load(programFolder_);
+}
+
+int32_t MainWindow::playlistCount() const {
+  return playlist_ ? playlist_->playlist.count() : 0;
+}
+
+bool MainWindow::appendToPlaylist(std::u16string path) {
+  return playlist_ && playlist_->playlist.append(std::move(path));
+}
+
+void MainWindow::playPlaylistEntry(int32_t index) {
+  if (!playlist_) return;
+  playlist_->playingIndex = index;
+  playlist_->playEntry();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
+}
+
+void MainWindow::selectNextEntry(int32_t index) {
+  if (!playlist_) return;
+  playlist_->playlist.setCurrent(index);
+  playlist_->refreshDisplay();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
+}
+
+void MainWindow::refreshMainWindow() {
+  if (!playlist_) return;
+  playlist_->refreshDisplay();
+  showAlbumArt();
+  face_.markFullRedraw();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
 void MainWindow::refreshPlaylistEditor() {

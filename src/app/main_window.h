@@ -25,6 +25,7 @@
 #include "face/face.h"
 #include "face/face_actions.h"
 #include "lists/list_model.h"
+#include "lists/media_browser.h"
 #include "lists/menu_panel.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/message_sink.h"
@@ -84,7 +85,8 @@ class MainWindow final : public SettingsUi,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
                          public dialogs::SleepModeHost,
-                         public art::SkinSelectorHost {
+                         public art::SkinSelectorHost,
+                         public lists::BrowserHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -117,11 +119,12 @@ class MainWindow final : public SettingsUi,
   int32_t albumArtShows() const { return albumArtShows_; }
   engine::PlayerState playerState() const override { return playerState_; }
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
+  const lists::MediaBrowser& browser() const { return browser_; }
 
   // SettingsUi
   void setLeftSoftKeyLabel(std::u16string_view label) override;
   void setBrowserFolder(std::u16string_view folder) override;
-  std::u16string browserFolder() const override { return browserFolder_; }
+  std::u16string browserFolder() const override { return browser_.currentFolder(); }
 
   // PlaylistScreen
   void setText(face::TextSlot slot, std::u16string_view text) override;
@@ -156,6 +159,14 @@ class MainWindow final : public SettingsUi,
   void disarmAdvance() override;
   std::u16string playingEntryPath() const override;
   void forgetPlayingEntry() override;
+
+  // BrowserHost
+  void loadPlaylist() override;
+  int32_t playlistCount() const override;
+  bool appendToPlaylist(std::u16string path) override;
+  void playPlaylistEntry(int32_t index) override;
+  void selectNextEntry(int32_t index) override;
+  void refreshMainWindow() override;
 
   // SleepModeHost (main_window_dialogs.cpp)
   void stopSleepTimer() override;
@@ -219,7 +230,6 @@ class MainWindow final : public SettingsUi,
   std::unique_ptr<engine::Player> player_;
   std::unique_ptr<platform::MessageSink> playerSink_;  // the Player posts through it
   AppSettings settings_;
-  std::u16string browserFolder_;  // kept for the media browser
   skin::Skin skin_;
   face::Face face_{skin_, *this};
   std::unique_ptr<PlaylistControl> playlist_;
@@ -234,6 +244,7 @@ class MainWindow final : public SettingsUi,
   bool menuOpen_ = false;
 
   dialogs::SleepMode sleepMode_;
+  lists::MediaBrowser browser_{*this};
 };
 
 }  // namespace qv::app

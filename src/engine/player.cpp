@@ -244,4 +244,10 @@ void Player::applyPreamp(uint8_t* data, uint32_t n, uint32_t bitsPerSample) cons
   preamp_.apply(data, n, bitsPerSample);
 }
 
+std::vector<std::u16string> Player::filePatterns() const {
+  std::vector<std::u16string> patterns;
+  for (const auto& source : sources_) source->addFilePatterns(patterns);
+  return patterns;
+}
+
 }  // namespace qv::engine

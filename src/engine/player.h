@@ -79,6 +79,9 @@ class Player {
   EqualizerSettings getEqualizer() const { return equalizer_; }
   bool setOutputSettings(const OutputSettings& settings);
   OutputSettings getOutputSettings() const;
+  // The file-name patterns of what the sources open, in the order open tries
+  // them: plug-ins first, then the built-in kinds. Fixed after create.
+  std::vector<std::u16string> filePatterns() const;
 
   PlayerState state() const { return state_.load(); }
   SourceKind kind() const { return kind_; }

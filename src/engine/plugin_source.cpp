@@ -130,4 +130,9 @@ void PluginSource::setEqualizer(const EqualizerSettings& settings) {
     if (plugin->has(CapOwnEqualizer)) plugin->table().setEqualizer(values);
 }
 
+void PluginSource::addFilePatterns(std::vector<std::u16string>& patterns) const {
+  for (const auto& plugin : plugins_)
+    patterns.insert(patterns.end(), plugin->filePatterns().begin(), plugin->filePatterns().end());
+}
+
 }  // namespace qv::engine

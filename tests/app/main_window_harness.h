@@ -87,8 +87,8 @@ class MainWindowHarness : public ::testing::Test {
       platform::OfflineAudioOptions audio;
       audio.framesPerSecond = pace_;
       audio.monitor = monitor_;
-      return engine::Player::create(
-          {platform::makeOfflineAudioBackend(std::move(audio)), sources::makeStandardSources({})});
+      return engine::Player::create({platform::makeOfflineAudioBackend(std::move(audio)),
+                                     sources::makeStandardSources({pluginFolder_})});
     };
     setup.random = [] { return 1u; };
     setup.showMessage = [this](platform::Window owner, skin::MessageKind kind,
@@ -153,7 +153,8 @@ class MainWindowHarness : public ::testing::Test {
   std::vector<Message> messages_;
   std::vector<platform::Window> messageOwners_;  // one for each message
   bool noPlayer_ = false;
-  uint32_t pace_ = kSongRate;  // sample frames the offline device plays a second
+  std::u16string pluginFolder_;  // where the Player looks for decoder plug-ins
+  uint32_t pace_ = kSongRate;    // sample frames the offline device plays a second
   HeadlessUi ui_;
   // Last: destroyed first, while the user interface is still open.
   std::unique_ptr<app::MainWindow> window_;

@@ -246,6 +246,15 @@ bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& 
   return true;
 }
 
+bool identifyFolder(std::u16string_view path, FolderIdentity& identity) {
+  std::string native;
+  if (!nativePath(path, native)) return false;
+  struct stat info;
+  if (::stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
 std::u16string executablePath() {
   std::string buffer(256, '\0');
   while (buffer.size() <= (1u << 16)) {
