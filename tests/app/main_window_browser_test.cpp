@@ -120,10 +120,8 @@ TEST_F(MainWindowBrowserTest, ClosingTheBrowserRefreshesWhatTheFaceShows) {
 }
 
 TEST_F(MainWindowBrowserTest, AFlacFileIsListedAndPlayedThroughThePlugin) {
-  const char* programDir = std::getenv("QV_PROGRAM_DIR");
-  ASSERT_NE(programDir, nullptr);
-  ASSERT_TRUE(fs::exists(std::string(programDir) + "/flac.so"));
-  pluginFolder_ = util::fromUtf8(std::string(programDir) + "/");
+  ASSERT_TRUE(fs::exists(programDir() + "/flac.so"));
+  pluginFolder_ = util::fromUtf8(programDir() + "/");
   fs::copy_file(fixturePath("flac_16bit_stereo_44k.flac"),
                 folder_.path() + "music/Band F - Sixth.FLAC");
   std::ofstream(folder_.path() + "music/cover.jpg") << "not a song";

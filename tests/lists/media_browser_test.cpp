@@ -18,6 +18,7 @@
 #include "lists/list_window_fixture.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/system/files.h"
+#include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -654,8 +655,7 @@ TEST_F(MediaBrowserTest, ThePlaylistStopsSilentlyAtItsLimitForEveryWayOfAdding) 
 // ---- The picture ----
 
 std::string rendersDir() {
-  const char* build = std::getenv("QV_BUILD");
-  const std::string dir = std::string(build ? build : ".") + "/list-renders";
+  const std::string dir = buildDir() + "/list-renders";
   fs::create_directories(dir);
   return dir;
 }
