@@ -182,11 +182,10 @@ bool seekToSample(int64_t sample) {
 }
 
 // Lands exactly on the sample the player computes for ms, so the player's
-// position and the audio agree.
+// position and the audio agree. libopusfile refuses targets past the end.
 int32_t seek(int32_t ms) {
   if (!track.opus || ms < 0 || track.totalSamples <= 0) return -1;
   auto target = static_cast<int64_t>(static_cast<double>(kRate) * ms * 0.001);
-  if (target >= track.totalSamples) return -1;
   return seekToSample(target) ? ms : -1;
 }
 
