@@ -1,6 +1,7 @@
 // The media browser inside the main window: the three ways to open it, the
 // folder kept in the settings, the real playlist and Player behind its menus,
-// FLAC files through the plug-in, and the face refreshed when it closes.
+// FLAC and Opus files through their plug-ins, and the face refreshed when it
+// closes.
 
 #include <gtest/gtest.h>
 
@@ -119,26 +120,48 @@ TEST_F(MainWindowBrowserTest, ClosingTheBrowserRefreshesWhatTheFaceShows) {
   EXPECT_TRUE(indicator(Indicator::AtLast));
 }
 
-TEST_F(MainWindowBrowserTest, AFlacFileIsListedAndPlayedThroughThePlugin) {
-  ASSERT_TRUE(fs::exists(programDir() + "/flac.so"));
+TEST_F(MainWindowBrowserTest, FlacAndOpusFilesAreListedAndPlayedThroughTheirPlugins) {
+  struct Case {
+    const char* plugin;
+    const char* fixture;
+    const char* name;
+    int row;  // in the browser's list
+    int32_t sampleRate;
+  };
+  const Case cases[] = {
+      {"flac.so", "flac_16bit_stereo_44k.flac", "Band F - Sixth.FLAC", 2, 44100},
+      {"opus.so", "opus_stereo_48k.opus", "Band G - Seventh.Opus", 3, 48000},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(fs::exists(programDir() + "/" + c.plugin));
+    fs::copy_file(fixturePath(c.fixture), folder_.path() + "music/" + c.name);
+  }
   pluginFolder_ = util::fromUtf8(programDir() + "/");
-  fs::copy_file(fixturePath("flac_16bit_stereo_44k.flac"),
-                folder_.path() + "music/Band F - Sixth.FLAC");
   std::ofstream(folder_.path() + "music/cover.jpg") << "not a song";
   ASSERT_TRUE(start());
-  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
-  std::vector<std::u16string> rows;
-  for (const auto& item : state().browser.items) rows.push_back(item.text);
-  EXPECT_EQ(rows,
-            (std::vector<std::u16string>{u"Sub", u"Band D - Fourth.wav", u"Band F - Sixth.FLAC"}));
-  activate(2);
-  listKey(platform::KeyDown);
-  listKey(platform::KeyAction);  // "Add song to playlist"
-  listKey(platform::KeyDown);
-  listKey(platform::KeyAction);  // "Play selected song"
-  EXPECT_EQ(window_->playlist()->playingIndex, 3);
-  EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
-  EXPECT_EQ(window_->player()->kind(), engine::SourceKind::Plugin);
+  int32_t playing = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (lists::listWindow()) closeBrowser();
+    window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+    std::vector<std::u16string> rows;
+    for (const auto& item : state().browser.items) rows.push_back(item.text);
+    EXPECT_EQ(rows,
+              (std::vector<std::u16string>{u"Sub", u"Band D - Fourth.wav", u"Band F - Sixth.FLAC",
+                                           u"Band G - Seventh.Opus"}));
+    for (int row = state().browser.selected; row < c.row; ++row) listKey(platform::KeyDown);
+    listKey(platform::KeyAction);  // the song (the highlight stays where it was)
+    listKey(platform::KeyDown);
+    listKey(platform::KeyAction);  // "Add song to playlist"
+    listKey(platform::KeyDown);
+    listKey(platform::KeyAction);  // "Play selected song"
+    EXPECT_EQ(window_->playlist()->playingIndex, playing);
+    EXPECT_EQ(window_->playlist()->playlist.entry(playing++),
+              folder_.path16() + u"music/" + util::fromUtf8(c.name));
+    EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
+    EXPECT_EQ(window_->player()->kind(), engine::SourceKind::Plugin);
+    EXPECT_EQ(window_->player()->streamInfo().sampleRate, c.sampleRate);
+  }
 }
 
 TEST_F(MainWindowBrowserTest, ThePlaylistStopsAtItsLimit) {
