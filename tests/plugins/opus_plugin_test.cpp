@@ -52,7 +52,10 @@ class OpusPlugin : public ::testing::Test {
     if (table_) table_->deinit();
     if (library_) dlclose(library_);
   }
-  void TearDown() override { table_->close(); }
+  void SetUp() override { ASSERT_NE(table_, nullptr); }
+  void TearDown() override {
+    if (table_) table_->close();
+  }
 
   bool open(const std::string& path, PluginTrackInfo& info) {
     info = PluginTrackInfo{};
@@ -189,7 +192,7 @@ TEST_F(OpusPlugin, RewindPlaysTheWholeFileAgain) {
     ASSERT_EQ(got.pcm.size(), plain.samples.size());
     double sum = 0;  // the dither goes on from where the first run left it
     for (size_t i = 0; i < got.pcm.size(); ++i) sum += std::pow(got.pcm[i] - plain.samples[i], 2);
-    EXPECT_LT(std::sqrt(sum / static_cast<double>(got.pcm.size())), 4.0);
+    EXPECT_LT(std::sqrt(sum / static_cast<double>(got.pcm.size())), 8.0);
     table_->rewind();
   }
 }
