@@ -66,16 +66,16 @@ inline constexpr int32_t FolderOptions = 22;
 
 // Which menu the panel shows, and for which songs.
 namespace menu_state {
-inline constexpr int32_t Song = 0;              // SongMenu
-inline constexpr int32_t PlaySong = 1;          // PlayModeMenu for the activated song
-inline constexpr int32_t Subfolders = 2;        // SubfolderMenu
-inline constexpr int32_t PlayFolder = 3;        // PlayModeMenu for the folder's songs
-inline constexpr int32_t PlayTree = 4;          // PlayModeMenu for the folder tree
-inline constexpr int32_t FolderOptions = 5;     // FolderOptionsMenu
-inline constexpr int32_t PlaySelection = 6;     // PlayModeMenu for the checked rows
-inline constexpr int32_t Entry = 7;             // the playlist editor's EntryMenu
-inline constexpr int32_t EditorOptions = 8;     // the playlist editor's EditorOptionsMenu
-inline constexpr int32_t Move = 9;              // the playlist editor's MoveMenu
+inline constexpr int32_t Song = 0;           // SongMenu
+inline constexpr int32_t PlaySong = 1;       // PlayModeMenu for the activated song
+inline constexpr int32_t Subfolders = 2;     // SubfolderMenu
+inline constexpr int32_t PlayFolder = 3;     // PlayModeMenu for the folder's songs
+inline constexpr int32_t PlayTree = 4;       // PlayModeMenu for the folder tree
+inline constexpr int32_t FolderOptions = 5;  // FolderOptionsMenu
+inline constexpr int32_t PlaySelection = 6;  // PlayModeMenu for the checked rows
+inline constexpr int32_t Entry = 7;          // the playlist editor's EntryMenu
+inline constexpr int32_t EditorOptions = 8;  // the playlist editor's EditorOptionsMenu
+inline constexpr int32_t Move = 9;           // the playlist editor's MoveMenu
 }  // namespace menu_state
 
 inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";

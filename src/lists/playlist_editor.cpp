@@ -147,7 +147,8 @@ void PlaylistEditor::setAsNext(int32_t e) {
   for (ListItem& item : state_.editor.items)
     if (item.icon == editor_row::Current) item.icon = editor_row::Plain;
   ListItem& row = state_.editor.items[static_cast<size_t>(e)];
-  if (row.icon == editor_row::Plain) row.icon = editor_row::Current;  // a playing row keeps its icon
+  if (row.icon == editor_row::Plain)
+    row.icon = editor_row::Current;  // a playing row keeps its icon
 }
 
 void PlaylistEditor::deleteEntry(int32_t e) {
