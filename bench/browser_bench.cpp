@@ -32,6 +32,14 @@ class CountingHost : public qv::lists::BrowserHost {
   void playPlaylistEntry(int32_t) override {}
   void selectNextEntry(int32_t) override {}
   void refreshMainWindow() override {}
+  const std::vector<std::u16string>& playlistEntries() const override { return entries; }
+  int32_t selectedEntry() const override { return 0; }
+  int32_t playingEntry() const override { return -1; }
+  bool playerReportsPlaying() const override { return false; }
+  void replacePlaylist(std::vector<std::u16string> e, int32_t, int32_t) override {
+    entries = std::move(e);
+  }
+  void stopForRemoval() override {}
   std::vector<std::u16string> entries;
 };
 

@@ -610,8 +610,32 @@ void MainWindow::refreshMainWindow() {
   requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
+const std::vector<std::u16string>& MainWindow::playlistEntries() const {
+  static const std::vector<std::u16string> kNone;
+  return playlist_ ? playlist_->playlist.entries() : kNone;
+}
+
+int32_t MainWindow::playingEntry() const {
+  return playlist_ ? playlist_->playingIndex : -1;
+}
+
+void MainWindow::replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+                                 int32_t playing) {
+  if (!playlist_) return;
+  playlist_->playlist.assign(std::move(entries), selected);
+  playlist_->playingIndex = playing;
+  playlist_->refreshDisplay();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
+}
+
+void MainWindow::stopForRemoval() {
+  if (!playlist_) return;
+  playlist_->stopForRemoval();
+  requestIndicatorRedraw(face::Indicator::Playing, 0);
+}
+
 void MainWindow::refreshPlaylistEditor() {
-  // The playlist editor comes with its own issue; until then there is none to refresh.
+  browser_.refreshEditorIfShown();
 }
 
 void MainWindow::startAlbumArtTimer(uint32_t ms) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/playlist/playlist_control.h"
 #include "app/playlist/playlist_screen.h"
@@ -167,6 +168,15 @@ class MainWindow final : public SettingsUi,
   void playPlaylistEntry(int32_t index) override;
   void selectNextEntry(int32_t index) override;
   void refreshMainWindow() override;
+  const std::vector<std::u16string>& playlistEntries() const override;
+  int32_t selectedEntry() const override { return currentEntry(); }
+  int32_t playingEntry() const override;
+  bool playerReportsPlaying() const override {
+    return playerState_ == engine::PlayerState::Playing;
+  }
+  void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+                       int32_t playing) override;
+  void stopForRemoval() override;
 
   // SleepModeHost (main_window_dialogs.cpp)
   void stopSleepTimer() override;

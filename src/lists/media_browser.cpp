@@ -78,6 +78,7 @@ void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
   state_.playModeMenu = makePlayModeMenu();
   state_.subfolderMenu = makeSubfolderMenu();
   state_.folderOptionsMenu = makeFolderOptionsMenu();
+  editor_.makeMenus();
 }
 
 // ---- Folders ----
@@ -138,7 +139,7 @@ void MediaBrowser::open() {
   state_.windowOpen = true;
   state_.moveSource = -1;
   setAllChecks(false);
-  if (state_.editorView) rebuildEditorModel();
+  if (state_.editorView) editor_.rebuildModel();
   ListModel& model = state_.editorView ? state_.editor : state_.browser;
   const auto callback = [this](platform::Window window, ListNotification code) {
     notify(window, code);
@@ -154,10 +155,16 @@ void MediaBrowser::notify(platform::Window window, ListNotification code) {
   state_.window = window;
   switch (code) {
     case ListNotification::ItemActivated:
-      if (!state_.editorView) activateRow();  // the editor view comes with the playlist editor
+      if (state_.editorView)
+        editor_.entryActivated();
+      else
+        activateRow();
       break;
     case ListNotification::LeftSoftKey:
-      if (!state_.editorView) up();
+      if (state_.editorView)
+        editor_.optionsKey();
+      else
+        up();
       break;
     case ListNotification::RightSoftKey:
       switchView();
@@ -211,7 +218,7 @@ void MediaBrowser::switchView() {
   state_.editorView = !state_.editorView;
   if (state_.editorView) {
     state_.moveSource = -1;
-    rebuildEditorModel();
+    editor_.rebuildModel();
   }
   showView();
 }
@@ -231,9 +238,10 @@ void MediaBrowser::showView() {
   }
 }
 
-void MediaBrowser::rebuildEditorModel() {
-  // The playlist editor fills state_.editor from the playlist; until it comes
-  // the editor view shows an empty list.
+void MediaBrowser::refreshEditorIfShown() {
+  if (!state_.windowOpen || !state_.editorView) return;
+  editor_.rebuildModel();
+  showListSelection(state_.window);
 }
 
 // ---- Menus ----
@@ -252,7 +260,7 @@ ListModel& MediaBrowser::shownMenu() {
     case menu_state::PlaySelection:
       return state_.playModeMenu;
     default:
-      return state_.entryMenu;  // the playlist editor's states
+      return editor_.shownMenu();  // the playlist editor's states
   }
 }
 
@@ -284,6 +292,7 @@ void MediaBrowser::menuChosen(int32_t row) {
       playModeChosen(row);
       break;
     default:  // the playlist editor's states
+      editor_.menuChosen(row);
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lists/list_model.h"
+#include "lists/playlist_editor.h"
 #include "platform/screen/window_system.h"
 
 namespace qv::lists {
@@ -36,6 +37,24 @@ class BrowserHost {
   // After the window has gone: the indicators AtFirst, AtLast and Playing, the
   // title texts and the album art of the main window.
   virtual void refreshMainWindow() = 0;
+
+  // What the playlist editor reads: the entries in play order, the selected
+  // entry (the playlist's current) and the entry loaded in the Player (-1 for
+  // none).
+  virtual const std::vector<std::u16string>& playlistEntries() const = 0;
+  virtual int32_t selectedEntry() const = 0;
+  virtual int32_t playingEntry() const = 0;
+  // Whether the Player's last reported state is playing (not paused, starting
+  // or stopped).
+  virtual bool playerReportsPlaying() const = 0;
+  // Puts entries in place of the playlist, with the selected and the playing
+  // entry at the given indexes, and refreshes the title texts and the
+  // indicators AtFirst, AtLast and Playing. Nothing is started or stopped.
+  virtual void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+                               int32_t playing) = 0;
+  // Stops and unloads the playing entry for good (playing index -1), so that
+  // the Player's stopped notification does not advance.
+  virtual void stopForRemoval() = 0;
 };
 
 // Row kinds of the browser model, kept in ListItem::icon.
@@ -47,14 +66,16 @@ inline constexpr int32_t FolderOptions = 22;
 
 // Which menu the panel shows, and for which songs.
 namespace menu_state {
-inline constexpr int32_t Song = 0;              // SongMenu
-inline constexpr int32_t PlaySong = 1;          // PlayModeMenu for the activated song
-inline constexpr int32_t Subfolders = 2;        // SubfolderMenu
-inline constexpr int32_t PlayFolder = 3;        // PlayModeMenu for the folder's songs
-inline constexpr int32_t PlayTree = 4;          // PlayModeMenu for the folder tree
-inline constexpr int32_t FolderOptions = 5;     // FolderOptionsMenu
-inline constexpr int32_t PlaySelection = 6;     // PlayModeMenu for the checked rows
-inline constexpr int32_t FirstEditorState = 7;  // 7 to 9: the playlist editor's menus
+inline constexpr int32_t Song = 0;           // SongMenu
+inline constexpr int32_t PlaySong = 1;       // PlayModeMenu for the activated song
+inline constexpr int32_t Subfolders = 2;     // SubfolderMenu
+inline constexpr int32_t PlayFolder = 3;     // PlayModeMenu for the folder's songs
+inline constexpr int32_t PlayTree = 4;       // PlayModeMenu for the folder tree
+inline constexpr int32_t FolderOptions = 5;  // FolderOptionsMenu
+inline constexpr int32_t PlaySelection = 6;  // PlayModeMenu for the checked rows
+inline constexpr int32_t Entry = 7;          // the playlist editor's EntryMenu
+inline constexpr int32_t EditorOptions = 8;  // the playlist editor's EditorOptionsMenu
+inline constexpr int32_t Move = 9;           // the playlist editor's MoveMenu
 }  // namespace menu_state
 
 inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";
@@ -71,10 +92,10 @@ struct BrowserState {
   bool windowOpen = false;
   platform::Window window = platform::kNoWindow;
   int32_t menuState = menu_state::Song;
-  int32_t moveSource = -1;  // the playlist editor's pending move
+  // The playlist entry chosen with "Move to", -1 when no move is pending.
+  int32_t moveSource = -1;
   ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
-  // The playlist editor's menus; its own code fills them.
-  ListModel entryMenu, editorOptionsMenu, moveMenu;
+  ListModel entryMenu, editorOptionsMenu, moveMenu;  // the playlist editor's
 };
 
 // The files of one folder that the browser lists, in the file system's order.
@@ -116,6 +137,11 @@ class MediaBrowser {
 
   const BrowserState& state() const { return state_; }
 
+  // The playlist may have changed under the editor (the Player began to play,
+  // the list ran out, an unplayable entry was dropped): when the window shows
+  // the editor, its rows are rebuilt and the selection kept in view.
+  void refreshEditorIfShown();
+
   // The rows of folder, as the browser model shows them.
   void listFolder(std::u16string_view folder);
   // The songs of folder as full paths, in the order of the folder's song rows.
@@ -131,7 +157,6 @@ class MediaBrowser {
   void up();
   void switchView();
   void showView();
-  void rebuildEditorModel();
   ListModel& shownMenu();
   void changeMenu(int32_t state, ListModel& menu);
   void closeMenu();
@@ -150,6 +175,7 @@ class MediaBrowser {
 
   BrowserHost& host_;
   BrowserState state_;
+  PlaylistEditor editor_{state_, host_};
   std::vector<std::u16string> songPatterns_;
 };
 

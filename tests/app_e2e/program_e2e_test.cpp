@@ -28,6 +28,8 @@
 #include "app/main_window.h"
 #include "app/playlist/playlist_file.h"
 #include "app/settings/settings_file.h"
+#include "lists/editor_menus.h"
+#include "lists/list_window.h"
 #include "platform/audio/audio_device.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/ui_automation.h"
@@ -507,6 +509,43 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   app::AppSettings expected;
   expected.volume = volume;
   EXPECT_EQ(readBytes(folder_.path() + "config.dat"), app::encodeSettingsFile(expected));
+}
+
+// The playlist editor through the platform's input path: the first entry is
+// moved after the second, and the Exit soft key writes the edited order with
+// the selected entry still on its song.
+TEST_F(SessionE2e, AnEntryMovedInThePlaylistEditorIsSavedInItsNewPlaceAtExit) {
+  ASSERT_TRUE(start());
+  platform::pumpMessages();
+  press(platform::DeviceKey::F2);  // the menu; its first row is "Media browser"
+  press(platform::DeviceKey::Down);
+  press(platform::DeviceKey::Return);
+  ASSERT_NE(lists::listWindow(), platform::kNoWindow);
+  press(platform::DeviceKey::F2);  // "Playlist"
+  const lists::BrowserState& state = window_->browser().state();
+  ASSERT_TRUE(state.editorView);
+  ASSERT_EQ(state.editor.count(), 2);
+
+  press(platform::DeviceKey::Down);  // the first entry
+  press(platform::DeviceKey::Return);
+  for (int i = 0; i <= lists::entry_menu::MoveTo; ++i) press(platform::DeviceKey::Down);
+  press(platform::DeviceKey::Return);  // "Move to"
+  EXPECT_EQ(state.moveSource, 0);
+  press(platform::DeviceKey::Down);  // the second entry
+  press(platform::DeviceKey::Return);
+  for (int i = 0; i <= lists::move_menu::After; ++i) press(platform::DeviceKey::Down);
+  press(platform::DeviceKey::Return);  // "After this item"
+  EXPECT_EQ(state.editor.items[0].text, u"Quorvane - Second Strum.ogg");
+  EXPECT_EQ(state.editor.items[1].text, u"Quorvane - Morning Strum.ogg");
+
+  press(platform::DeviceKey::Escape);  // back to the player
+  EXPECT_EQ(lists::listWindow(), platform::kNoWindow);
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Morning Strum");
+  platform::injectKey(platform::DeviceKey::F1);  // Exit
+  EXPECT_EQ(platform::runMessageLoop(), 0);
+  const std::vector<std::u16string> moved = {folder_.entries()[1], folder_.entries()[0]};
+  EXPECT_EQ(readBytes(folder_.path() + "playlist.qpl"),
+            app::encodePlaylistFile(app::Playlist(moved, 1)));
 }
 
 }  // namespace

@@ -47,6 +47,16 @@ class RecordingHost : public lists::BrowserHost {
   }
   void selectNextEntry(int32_t index) override { current = index; }
   void refreshMainWindow() override { ++refreshes; }
+  const std::vector<std::u16string>& playlistEntries() const override { return entries; }
+  int32_t selectedEntry() const override { return current; }
+  int32_t playingEntry() const override { return playingIndex; }
+  bool playerReportsPlaying() const override { return false; }
+  void replacePlaylist(std::vector<std::u16string> e, int32_t selected, int32_t playing) override {
+    entries = std::move(e);
+    current = selected;
+    playingIndex = playing;
+  }
+  void stopForRemoval() override { playingIndex = -1; }
 
   std::vector<std::u16string> entries;
   size_t limit = 65535;
@@ -311,6 +321,9 @@ TEST_F(MediaBrowserTest, RightSoftKeySwitchesViewsAndTheWindowReopensInTheViewLe
   EXPECT_EQ(platform::caption(window_), lists::kEditorCaption);
   softKey(kLeftCommand);  // the editor's Options: not Up
   EXPECT_EQ(browser_.currentFolder(), tmp_.path16());
+  EXPECT_TRUE(lists::listMenuOpen());
+  softKey(kLeftCommand);  // Cancel
+  ASSERT_FALSE(lists::listMenuOpen());
   softKey(kRightCommand);
   EXPECT_FALSE(browser_.state().editorView);
   EXPECT_EQ(platform::caption(window_), lists::kBrowserCaption);

@@ -1,0 +1,289 @@
+#include "lists/playlist_editor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "lists/editor_menus.h"
+#include "lists/list_window.h"
+#include "lists/media_browser.h"
+#include "util/path.h"
+
+namespace qv::lists {
+
+std::vector<ListItem> editorRows(const std::vector<std::u16string>& entries, int32_t current,
+                                 int32_t playingIndex, bool playing) {
+  std::vector<ListItem> rows;
+  rows.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto row = static_cast<int32_t>(i);
+    int32_t icon = editor_row::Plain;
+    if (playing && row == playingIndex)
+      icon = editor_row::Playing;
+    else if (row == current)
+      icon = editor_row::Current;
+    rows.push_back({icon, util::fileNameOfPath(entries[i]), false, false, false});
+  }
+  return rows;
+}
+
+int32_t indexAfterMove(int32_t index, int32_t from, int32_t insertBefore) {
+  if (index < 0) return index;  // no entry
+  if (index == from) return insertBefore > from ? insertBefore - 1 : insertBefore;
+  if (insertBefore < from && index >= insertBefore && index < from) return index + 1;
+  if (insertBefore > from && index > from && index < insertBefore) return index - 1;
+  return index;
+}
+
+void PlaylistEditor::makeMenus() {
+  state_.entryMenu = makeEntryMenu();
+  state_.editorOptionsMenu = makeEditorOptionsMenu();
+  state_.moveMenu = makeMoveMenu();
+}
+
+void PlaylistEditor::rebuildModel() {
+  ListModel& model = state_.editor;
+  model.title = u"Playlist";
+  model.checkable = true;
+  model.items = editorRows(host_.playlistEntries(), host_.selectedEntry(), host_.playingEntry(),
+                           host_.playerReportsPlaying());
+  if (model.selected >= model.count()) {
+    model.selected = -1;
+    model.scroll = 0;
+  }
+}
+
+void PlaylistEditor::entryActivated() {
+  if (!state_.editor.holds(state_.editor.selected)) return;
+  const bool moving = state_.moveSource != -1;
+  state_.menuState = moving ? menu_state::Move : menu_state::Entry;
+  openListMenu(state_.window, moving ? state_.moveMenu : state_.entryMenu);
+}
+
+void PlaylistEditor::optionsKey() {
+  state_.menuState = menu_state::EditorOptions;
+  openListMenu(state_.window, state_.editorOptionsMenu);
+}
+
+ListModel& PlaylistEditor::shownMenu() {
+  switch (state_.menuState) {
+    case menu_state::EditorOptions:
+      return state_.editorOptionsMenu;
+    case menu_state::Move:
+      return state_.moveMenu;
+    default:
+      return state_.entryMenu;
+  }
+}
+
+void PlaylistEditor::menuChosen(int32_t row) {
+  if (row < 0) return;
+  switch (state_.menuState) {
+    case menu_state::Entry:
+      return entryMenuChosen(row);
+    case menu_state::EditorOptions:
+      return optionsMenuChosen(row);
+    case menu_state::Move:
+      return moveMenuChosen(row);
+    default:
+      return;
+  }
+}
+
+void PlaylistEditor::closeMenu() {
+  closeListMenu(state_.window);
+}
+
+// ---- EntryMenu ----
+
+void PlaylistEditor::entryMenuChosen(int32_t row) {
+  const int32_t e = state_.editor.selected;
+  // The rows may have been rebuilt under the open menu; an entry that is gone
+  // takes no action.
+  const bool entry = state_.editor.holds(e);
+  switch (row) {
+    case entry_menu::Play:
+      if (entry) playSelected(e);
+      break;
+    case entry_menu::SetAsNext:
+      if (entry) setAsNext(e);
+      break;
+    case entry_menu::Delete:
+      if (entry) return deleteEntry(e);
+      break;
+    case entry_menu::SelectAll:
+      setAllChecks(true);
+      break;
+    case entry_menu::SelectNone:
+      setAllChecks(false);
+      break;
+    case entry_menu::InvertSelection:
+      flipAllChecks();
+      break;
+    case entry_menu::MoveTo:
+      if (entry) state_.moveSource = e;
+      break;
+    case entry_menu::Close:
+      break;
+    default:
+      return;
+  }
+  closeMenu();
+}
+
+void PlaylistEditor::playSelected(int32_t e) {
+  if (host_.playingEntry() == host_.selectedEntry()) host_.selectNextEntry(e);
+  host_.playPlaylistEntry(e);
+  // Marked at once, before the Player reports playing; an entry that could not
+  // be opened has been dropped and the rows rebuilt meanwhile.
+  const int32_t playing = host_.playingEntry();
+  for (ListItem& item : state_.editor.items)
+    if (item.icon == editor_row::Playing) item.icon = editor_row::Plain;
+  if (state_.editor.holds(playing))
+    state_.editor.items[static_cast<size_t>(playing)].icon = editor_row::Playing;
+}
+
+void PlaylistEditor::setAsNext(int32_t e) {
+  host_.selectNextEntry(e);
+  for (ListItem& item : state_.editor.items)
+    if (item.icon == editor_row::Current) item.icon = editor_row::Plain;
+  ListItem& row = state_.editor.items[static_cast<size_t>(e)];
+  if (row.icon == editor_row::Plain)
+    row.icon = editor_row::Current;  // a playing row keeps its icon
+}
+
+void PlaylistEditor::deleteEntry(int32_t e) {
+  if (host_.playingEntry() == e) host_.stopForRemoval();
+  std::vector<std::u16string> entries = host_.playlistEntries();
+  if (e >= static_cast<int32_t>(entries.size())) return closeMenu();
+  entries.erase(entries.begin() + e);
+  int32_t p = host_.playingEntry();
+  int32_t c = host_.selectedEntry();
+  if (e < p) --p;
+  if (e < c) --c;
+  if (c >= static_cast<int32_t>(entries.size())) c = 0;  // the last entry, or the only one
+  replace(std::move(entries), c, p);
+  closeMenu();
+  showListSelection(state_.window);
+}
+
+// ---- EditorOptionsMenu ----
+
+void PlaylistEditor::optionsMenuChosen(int32_t row) {
+  switch (row) {
+    case editor_options_menu::DeleteChecked:
+      deleteChecked();
+      break;
+    case editor_options_menu::Clear:
+      clearPlaylist();
+      break;
+    case editor_options_menu::Close:
+      break;
+    default:
+      return;
+  }
+  closeMenu();
+}
+
+void PlaylistEditor::deleteChecked() {
+  std::vector<std::u16string> old = host_.playlistEntries();
+  const std::vector<ListItem>& rows = state_.editor.items;
+  const int32_t oldCurrent = host_.selectedEntry();
+  int32_t p = host_.playingEntry();
+  int32_t c = 0;
+  std::vector<std::u16string> kept;
+  for (size_t j = 0; j < old.size(); ++j) {
+    const auto index = static_cast<int32_t>(j);
+    // Rows and entries agree unless the playlist changed under the menu; an
+    // entry without a row stays.
+    const bool checked = j < rows.size() && rows[j].checked;
+    if (checked) {
+      if (index == p) {
+        host_.stopForRemoval();
+        p = -1;
+      }
+      continue;
+    }
+    const auto i = static_cast<int32_t>(kept.size());
+    if (index == oldCurrent) c = i;
+    if (index == p) p = i;
+    kept.push_back(std::move(old[j]));
+  }
+  replace(std::move(kept), c, p);
+}
+
+void PlaylistEditor::clearPlaylist() {
+  host_.stopForRemoval();
+  replace({}, 0, -1);
+}
+
+// ---- MoveMenu ----
+
+void PlaylistEditor::moveMenuChosen(int32_t row) {
+  const int32_t t = state_.editor.selected;
+  const int32_t count = static_cast<int32_t>(host_.playlistEntries().size());
+  // A playlist changed under the pending move (an unplayable entry dropped)
+  // may no longer hold either entry: the move ends.
+  const bool valid = state_.moveSource >= 0 && state_.moveSource < count && t >= 0 && t < count;
+  switch (row) {
+    case move_menu::Before:
+    case move_menu::After:
+    case move_menu::Swap:
+      if (valid) {
+        if (row == move_menu::Swap)
+          swapWith(t);
+        else
+          moveTo(row == move_menu::Before ? t : t + 1);
+      }
+      state_.moveSource = -1;
+      break;
+    case move_menu::Cancel:
+      state_.moveSource = -1;
+      break;
+    case move_menu::Close:
+      break;  // the move stays pending
+    default:
+      return;
+  }
+  closeMenu();
+}
+
+void PlaylistEditor::moveTo(int32_t insertBefore) {
+  const int32_t m = state_.moveSource;
+  if (insertBefore == m) return rebuildModel();
+  std::vector<std::u16string> entries = host_.playlistEntries();
+  const auto first = entries.begin();
+  if (insertBefore < m)
+    std::rotate(first + insertBefore, first + m, first + m + 1);
+  else
+    std::rotate(first + m, first + m + 1, first + insertBefore);
+  replace(std::move(entries), indexAfterMove(host_.selectedEntry(), m, insertBefore),
+          indexAfterMove(host_.playingEntry(), m, insertBefore));
+}
+
+void PlaylistEditor::swapWith(int32_t t) {
+  const int32_t m = state_.moveSource;
+  std::vector<std::u16string> entries = host_.playlistEntries();
+  std::swap(entries[static_cast<size_t>(m)], entries[static_cast<size_t>(t)]);
+  const auto swapped = [m, t](int32_t index) {
+    if (index == m) return t;
+    if (index == t) return m;
+    return index;
+  };
+  replace(std::move(entries), swapped(host_.selectedEntry()), swapped(host_.playingEntry()));
+}
+
+void PlaylistEditor::replace(std::vector<std::u16string> entries, int32_t current,
+                             int32_t playing) {
+  host_.replacePlaylist(std::move(entries), current, playing);
+  rebuildModel();
+}
+
+void PlaylistEditor::setAllChecks(bool checked) {
+  for (ListItem& item : state_.editor.items) item.checked = checked;
+}
+
+void PlaylistEditor::flipAllChecks() {
+  for (ListItem& item : state_.editor.items) item.checked = !item.checked;
+}
+
+}  // namespace qv::lists
