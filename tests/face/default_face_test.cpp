@@ -44,8 +44,8 @@ class DefaultFace : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     const std::string path = programDir() + "/skins/" + GetParam() + ".sk2";
-    if (!std::filesystem::exists(path))
-      GTEST_SKIP() << "no " << path << " (build qv_default_skins)";
+    // The test target depends on the skins; a missing one is a broken build.
+    ASSERT_TRUE(std::filesystem::exists(path)) << "no " << path;
     QuietMessages messages;
     ASSERT_TRUE(skin::loadSkin(skin_, messages, util::fromUtf8(path), true));
     face_.clearTables();
