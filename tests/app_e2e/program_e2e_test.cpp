@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -329,7 +330,50 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   for (int y = 0; y < firstScreen.height(); ++y)
     for (int x = 0; x < firstScreen.width(); ++x) colours.insert(firstScreen.row(y)[x]);
   EXPECT_GT(colours.size(), 50u);
-  const std::string shots = std::getenv("QV_BUILD") ? std::getenv("QV_BUILD") : ".";
+  // Below the navigation bar, outside every element, the screen shows the
+  // skin's background picture; the elements draw more than that background.
+  const skin::Skin& skin = window_->skin();
+  const platform::Surface& background = skin.background().surface;
+  const auto onElement = [&](int x, int y) {
+    for (size_t i = 0; i < skin.elementCount(); ++i) {
+      const skin::SkinElement& e = skin.element(i);
+      if (e.kind() == skin::ElementKind::Wheel) {
+        const skin::WheelLayout w = e.wheel();
+        if (std::abs(x - w.centreX) <= w.radius && std::abs(y - w.centreY) <= w.radius) return true;
+        continue;
+      }
+      // Pictures may reach past the rectangle (a slider's thumb, a larger look).
+      int reach = 0;
+      if (e.kind() == skin::ElementKind::Slider) {
+        const skin::SkinBitmap& thumb = e.bitmap(skin::picture::SliderThumb);
+        reach = std::max(thumb.width, thumb.height);
+      } else {
+        for (size_t b = 0; b < e.bitmapCount(); ++b)
+          reach =
+              std::max({reach, e.bitmap(b).width - e.param(2), e.bitmap(b).height - e.param(3)});
+      }
+      if (x >= e.param(0) - reach && x < e.param(0) + e.param(2) + reach &&
+          y >= e.param(1) - reach && y < e.param(1) + e.param(3) + reach)
+        return true;
+    }
+    return false;
+  };
+  const int top = platform::navigationBarHeight();
+  int outside = 0, notBackground = 0, overBackground = 0;
+  for (int y = 0; y < background.height() && y + top < firstScreen.height(); ++y)
+    for (int x = 0; x < background.width(); ++x) {
+      const bool differs = firstScreen.pixel(x, y + top) != background.pixel(x, y);
+      if (onElement(x, y)) {
+        overBackground += differs;
+      } else {
+        ++outside;
+        notBackground += differs;
+      }
+    }
+  EXPECT_GT(outside, 1000);
+  EXPECT_EQ(notBackground, 0);
+  EXPECT_GT(overBackground, 200);
+  const std::string shots = std::getenv("QV_BUILD") ? std::getenv("QV_BUILD") : testing::TempDir();
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
 
   // The action key plays the current entry into the disk driver's file.
