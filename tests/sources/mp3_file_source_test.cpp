@@ -7,11 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "mp3_test_support.h"
-#include "platform/audio/audio_device.h"
-#include "platform/system/message_sink.h"
 #include "sources/mp3_frame_search.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
@@ -125,7 +122,8 @@ TEST(Mp3FileSource, RecognisesByContent) {
   EXPECT_TRUE(isMp3File(util::fromUtf8(fixturePath("mp3_mpeg25_8k.mp3"))));
 }
 
-// Damaged input never crashes or hangs: open refuses, or the run ends.
+// Damaged input never crashes or hangs: open refuses, or the run ends in time
+// with what its frames hold.
 TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   qv::test::TempFolder folder;
   auto cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");
@@ -138,20 +136,32 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   std::vector<uint8_t> flipped = cbr;
   for (size_t i = 600; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
   std::vector<uint8_t> twoFrames(cbr.begin(), cbr.begin() + 834);
-  const std::pair<std::string, std::vector<uint8_t>> cases[] = {
-      {"empty", {}},        {"garbage", garbage}, {"syncs", syncs},
-      {"tagonly", tagOnly}, {"flipped", flipped}, {"twoframes", twoFrames},
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+    size_t frames;  // sample frames played when it opens
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    std::string path = folder.path() + name + ".mp3";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+  const Case cases[] = {
+      {"empty", {}, false, 0},
+      {"garbage", garbage, false, 0},
+      {"syncs", syncs, false, 0},
+      {"tagonly", tagOnly, false, 0},
+      {"flipped", flipped, true, 29 * 1152},  // the frames libmad still decodes
+      // The second frame is the file's last and lacks libmad's guard bytes.
+      {"twoframes", twoFrames, true, 1152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.path() + c.name + ".mp3";
+    qv::test::writeBytes(path, c.bytes);
     auto run = play(path);
-    if (run.opened) {
-      EXPECT_FALSE(run.failed);
-    }
+    ASSERT_EQ(run.opened, c.opens);
+    if (!run.opened) continue;
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.failed);
+    ASSERT_GT(run.info.channels, 0);
+    EXPECT_EQ(run.pcm.size(), c.frames * 2 * static_cast<size_t>(run.info.channels));
   }
 }
 
@@ -215,30 +225,13 @@ struct SeekSequence {
 };
 
 SeekSequence seekThenPlay(const std::string& path, const std::vector<int32_t>& seeks) {
+  qv::test::OfflineRunOptions options;
+  options.seeksBeforePlay = seeks;
+  const auto run = play(path, options);
   SeekSequence out;
-  std::mutex pcmMutex;  // the sink runs on the device's thread
-  std::vector<uint8_t> pcm;
-  platform::OfflineAudioOptions audio;
-  audio.sink = [&](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
-    std::lock_guard lock(pcmMutex);
-    pcm.insert(pcm.end(), data, data + size);
-  };
-  platform::MessageQueue messages;
-  {
-    auto player =
-        engine::Player::create({platform::makeOfflineAudioBackend(audio), makeStandardSources({})});
-    player->setNotifyWindow(&messages);
-    if (!player->open(util::fromUtf8(path))) return out;
-    for (int32_t ms : seeks) out.accepted.push_back(player->seek(ms));
-    out.positionBeforePlay = player->position();
-    if (!player->play()) return out;
-    messages.waitFor(
-        [](const platform::PostedMessage& m) {
-          return m.message == engine::MsgStateChanged && m.first == 0;
-        },
-        30000);
-  }
-  out.pcm = qv::test::samples16(pcm);
+  out.accepted = run.seeksAccepted;
+  out.positionBeforePlay = run.positionBeforePlay;
+  out.pcm = qv::test::samples16(run.pcm);
   return out;
 }
 
