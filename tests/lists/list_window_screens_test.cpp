@@ -21,7 +21,7 @@ namespace {
 
 std::string rendersDir() {
   const char* build = std::getenv("QV_BUILD");
-  const std::string dir = std::string(build ? build : ".") + "/list-renders";
+  const std::string dir = (build ? std::string(build) : testing::TempDir()) + "/list-renders";
   std::filesystem::create_directories(dir);
   return dir;
 }

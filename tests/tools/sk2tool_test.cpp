@@ -42,7 +42,12 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 std::string defaultSkinPath(const std::string& name) {
-  return std::string(std::getenv("QV_PROGRAM_DIR")) + "/skins/" + name;
+  const char* folder = std::getenv("QV_PROGRAM_DIR");
+  if (!folder) {
+    ADD_FAILURE() << "QV_PROGRAM_DIR is not set";
+    return "/nonexistent/" + name;
+  }
+  return std::string(folder) + "/skins/" + name;
 }
 
 // unpack, then build: the same bytes again.
