@@ -31,6 +31,5 @@ function(qv_test dir labels)
   target_link_libraries(${target} PRIVATE ${ARGN} qv_test_support GTest::gtest GTest::gmock
                         GTest::gtest_main)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT
-    "QV_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;QV_BUILD=${CMAKE_BINARY_DIR};QV_PROGRAM_DIR=${QV_PROGRAM_DIR}")
+  set_tests_properties(${target} PROPERTIES LABELS "${labels}")
 endfunction()

@@ -12,8 +12,9 @@ namespace qv::test {
 OfflinePlayer::OfflinePlayer(const engine::SourceFactory& sources, uint32_t framesPerSecond) {
   platform::OfflineAudioOptions audio;
   audio.framesPerSecond = framesPerSecond;
-  audio.sink = [this](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
+  audio.sink = [this](const platform::PcmFormat& format, const uint8_t* data, uint32_t size) {
     std::lock_guard lock(mutex_);
+    format_ = format;
     pcm_.insert(pcm_.end(), data, data + size);
   };
   player_ = engine::Player::create({platform::makeOfflineAudioBackend(audio), sources});
@@ -39,6 +40,11 @@ std::vector<uint8_t> OfflinePlayer::takePcm() {
   return std::exchange(pcm_, {});
 }
 
+platform::PcmFormat OfflinePlayer::deviceFormat() {
+  std::lock_guard lock(mutex_);
+  return format_;
+}
+
 OfflineRun runOffline(const std::string& path, const engine::SourceFactory& sources,
                       const OfflineRunOptions& options) {
   OfflineRun run;
@@ -59,6 +65,7 @@ OfflineRun runOffline(const std::string& path, const engine::SourceFactory& sour
   run.ended = player.waitForState(engine::PlayerState::Stopped, &run.failed);
   player.close();
   run.pcm = player.takePcm();
+  run.deviceFormat = player.deviceFormat();
   return run;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/player.h"
+#include "platform/audio/audio_device.h"
 #include "platform/system/message_sink.h"
 
 namespace qv::test {
@@ -35,13 +36,16 @@ class OfflinePlayer {
   void dropMessages() { messages_.take(); }
   // What reached the device since the last call.
   std::vector<uint8_t> takePcm();
+  // The format of the last PCM that reached the device.
+  platform::PcmFormat deviceFormat();
   // Ends the player, so nothing more reaches the device.
   void close() { player_.reset(); }
 
  private:
   platform::MessageQueue messages_;
-  std::mutex mutex_;  // guards pcm_; the sink runs on the device's thread
+  std::mutex mutex_;  // guards pcm_ and format_; the sink runs on the device's thread
   std::vector<uint8_t> pcm_;
+  platform::PcmFormat format_{};
   std::unique_ptr<engine::Player> player_;
 };
 
@@ -54,6 +58,7 @@ struct OfflineRun {
   uint32_t totalSamples = 0;
   std::vector<bool> seeksAccepted;  // OfflineRunOptions::seeksBeforePlay, one by one
   int32_t positionBeforePlay = -1;
+  platform::PcmFormat deviceFormat{};  // of the device that played, when anything played
   std::vector<uint8_t> pcm;
 };
 

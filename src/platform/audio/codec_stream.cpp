@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/audio/pcm_output.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -77,9 +79,9 @@ bool framedStream(AVCodecID id) {
   }
 }
 
+// Plain PCM of a width the output takes plays as it is stored, whatever the width.
 bool plainPcm(const WaveFormat& source) {
-  return source.fields.formatTag == kWaveFormatPcm &&
-         (source.fields.bitsPerSample == 8 || source.fields.bitsPerSample == 16);
+  return source.fields.formatTag == kWaveFormatPcm && isPlayableWidth(source.fields.bitsPerSample);
 }
 
 bool usableShape(const PcmFormat& f) {
