@@ -83,6 +83,7 @@ class ScriptedBackend : public platform::AudioBackend {
                                  std::unique_ptr<platform::AudioDevice>& device) override {
     std::lock_guard lock(state_->mutex);
     ++state_->opens;
+    state_->openTimes.push_back(std::chrono::steady_clock::now());
     if (state_->busyOpens > 0) {
       --state_->busyOpens;
       return platform::AudioOpenResult::Busy;
