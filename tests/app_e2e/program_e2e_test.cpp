@@ -39,6 +39,7 @@
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
+#include "support/plain_ov_read.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -384,6 +385,24 @@ size_t audibleSamples(const std::string& path, size_t from = 0, size_t to = SIZE
   return audible;
 }
 
+// 16-bit samples as the disk driver writes them, little-endian.
+std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> bytes;
+  for (int16_t s : samples) {
+    bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+// Where the first 16-bit stereo frame that is not silence starts; npos when
+// there is none.
+size_t firstSound(const std::vector<uint8_t>& pcm) {
+  const auto it = std::find_if(pcm.begin(), pcm.end(), [](uint8_t b) { return b != 0; });
+  if (it == pcm.end()) return std::string::npos;
+  return static_cast<size_t>(it - pcm.begin()) & ~size_t{3};
+}
+
 TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   platform::SingleInstance::Claim claim = platform::SingleInstance::Claim::Failed;
   auto instance = platform::SingleInstance::claim(folder_.path(), claim);
@@ -453,11 +472,31 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   const std::string shots = test::buildDir();
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
 
-  // The action key plays the current entry into the disk driver's file.
+  // The action key plays the current entry into the disk driver's file: after
+  // the device's leading silence, its first second as a plain decode has it.
   press(platform::DeviceKey::Return);
   ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
-  EXPECT_TRUE(pumpUntil([&] { return fileSize(audioFile_) > 44100 * 4 / 2; }));
-  EXPECT_GT(audibleSamples(audioFile_), 10000u);
+  const test::PlainOggDecode demo = test::plainOvRead(folder_.path() + kDemo);
+  ASSERT_TRUE(demo.opened);
+  ASSERT_EQ(demo.channels, 2);
+  ASSERT_EQ(demo.rate, 44100);
+  const std::vector<uint8_t> song = bytesOf(demo.samples);
+  const size_t oneSecond = 44100 * 4, songStart = firstSound(song);
+  ASSERT_LE(songStart + oneSecond, song.size());
+  std::vector<uint8_t> played;
+  size_t playedStart = std::string::npos;
+  EXPECT_TRUE(pumpUntil([&] {
+    played = readBytes(audioFile_);
+    playedStart = firstSound(played);
+    return playedStart != std::string::npos && played.size() >= playedStart + oneSecond;
+  }));
+  ASSERT_NE(playedStart, std::string::npos) << "nothing but silence reached the file";
+  ASSERT_GE(played.size(), playedStart + oneSecond);
+  const auto songFrom = song.begin() + static_cast<std::ptrdiff_t>(songStart);
+  const auto differs = std::mismatch(songFrom, songFrom + oneSecond,
+                                     played.begin() + static_cast<std::ptrdiff_t>(playedStart));
+  EXPECT_EQ(differs.first - songFrom, static_cast<std::ptrdiff_t>(oneSecond))
+      << "the file's bytes differ from the song's at this offset of its sound";
   // Timer 1 (on the test's clock) shows how far it got.
   platform::advanceTime(ui_->clock(), 1000);
   EXPECT_GT(window_->tables().sliderValue(face::SliderValue::ProgressValue), 0.0);
