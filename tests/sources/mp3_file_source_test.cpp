@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "mp3_test_support.h"
@@ -27,34 +26,35 @@ qv::test::OfflineRun play(const std::string& path, qv::test::OfflineRunOptions o
   return qv::test::runOffline(path, makeStandardSources({}), options);
 }
 
-int64_t fileSize(const std::string& name) {
-  return static_cast<int64_t>(std::filesystem::file_size(fixturePath(name)));
-}
-
 TEST(Mp3FileSource, OpenReportsFormatAndLength) {
+  // Without a frame count in a Xing or VBRI tag, the length is the bytes from
+  // the first frame on over that frame's length, in whole frames. The frame
+  // counts and lengths are the fixtures' own (tests/fixtures/README.md).
   struct Case {
     std::string file;
     int32_t version, layer, channels, rate, samplesPerFrame;
-    int64_t totalSamples;     // -1: bytes from the first frame on / its length, whole frames
-    int64_t streamStart = 0;  // the first frame, behind an ID3v2 tag or a RIFF header
+    int64_t totalSamples;
   };
   const Case cases[] = {
-      {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, -1},
+      {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},  // 16718 B, 417 B frames
       {"mp3_vbr_xing_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
-      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, -1},  // count 0: no tag
+      // Count 0: no tag; 6167 B over the 417 B of the tag's own frame.
+      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, 14 * 1152},
       {"mp3_vbri_44k.mp3", 1, 3, 2, 44100, 1152, 10 * 1152},
       // VBRI sits 32 bytes behind the header, not behind the shorter side information.
       {"mp3_vbri_mono_44k.mp3", 1, 3, 1, 44100, 1152, 10 * 1152},
       {"mp3_vbri_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, 10 * 576},
-      {"mp3_mpeg2_22k.mp3", 2, 3, 2, 22050, 576, -1},
-      {"mp3_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, -1},
-      {"mp3_mono_44k.mp3", 1, 3, 1, 44100, 1152, -1},
+      {"mp3_mpeg2_22k.mp3", 2, 3, 2, 22050, 576, 25 * 576},   // 5224 B, 208 B frames
+      {"mp3_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, 16 * 576},    // 2304 B, 144 B frames
+      {"mp3_mono_44k.mp3", 1, 3, 1, 44100, 1152, 21 * 1152},  // 4388 B, 208 B frames
       {"mp2_silence_44k.mp2", 1, 2, 2, 44100, 1152, 20 * 1152},
       {"mp1_silence_44k.mp1", 1, 1, 1, 44100, 384, 40 * 384},
-      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, -1, 610},
+      // The mono file behind a 610-byte tag.
+      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, 21 * 1152},
       // The tag holds a consistent MPEG-2.5 frame pair; it is skipped whole.
-      {"mp3_id3v2_frame_pair.mp3", 1, 3, 2, 44100, 1152, -1, 610},
-      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, -1, 70},
+      {"mp3_id3v2_frame_pair.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
+      // The mono file behind 70 bytes of RIFF header.
+      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, 21 * 1152},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -67,10 +67,7 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
     EXPECT_EQ(run.info.channels, c.channels);
     EXPECT_EQ(run.info.sampleRate, c.rate);
     EXPECT_EQ(run.info.samplesPerFrame, c.samplesPerFrame);
-    int64_t expected = c.totalSamples >= 0 ? c.totalSamples
-                                           : (fileSize(c.file) - c.streamStart) /
-                                                 run.info.frameBytes * c.samplesPerFrame;
-    EXPECT_EQ(run.totalSamples, expected);
+    EXPECT_EQ(run.totalSamples, c.totalSamples);
   }
 }
 
