@@ -110,7 +110,7 @@ std::unique_ptr<platform::AudioBackend> ScriptedAudio::backend() {
   return std::make_unique<ScriptedBackend>(state);
 }
 
-bool ScriptedAudio::playOne() {
+bool ScriptedAudio::playOne(uint32_t* framesPlayed) {
   platform::AudioBlock* block = nullptr;
   platform::BlockDoneCallback callback;
   {
@@ -122,6 +122,7 @@ bool ScriptedAudio::playOne() {
     // of a block are not played.
     const uint32_t frames = block->length / state->format.blockAlign;
     state->position += frames;
+    if (framesPlayed) *framesPlayed = frames;
     state->played.insert(state->played.end(), block->data,
                          block->data + size_t{frames} * state->format.blockAlign);
     callback = state->callback;

@@ -46,8 +46,8 @@ class ScriptedAudio {
   ScriptedAudio();
   std::unique_ptr<platform::AudioBackend> backend();
   // Plays the whole frames of the oldest queued block if the device runs;
-  // false when nothing played.
-  bool playOne();
+  // false when nothing played. *frames, when given, gets the frames played.
+  bool playOne(uint32_t* frames = nullptr);
   size_t queuedCount();
   bool paused();
   std::vector<uint8_t> played();
