@@ -105,6 +105,10 @@ TEST_F(PlaylistPlaybackTest, UnopenableEntryIsDroppedAndTheNextPlays) {
   setEntries({copyOf(kFirst), missing("Gone - Away.mp3"), copyOf(kThird)});
   control->playingIndex = 1;
   ASSERT_TRUE(control->playEntry());
+  // The third entry, now the second, is the one that plays (8000 Hz).
+  EXPECT_EQ(control->playingIndex, 1);
+  ASSERT_TRUE(pumpUntilPlayingReports(1));
+  EXPECT_EQ(playedRates.front(), kThird.sampleRate);
 
   ASSERT_TRUE(control->save(folder.path16()));
   const Playlist saved = loadPlaylist(folder.path16());

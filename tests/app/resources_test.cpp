@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/screen/drawing.h"
 #include "platform/screen/soft_key_menu.h"
@@ -295,13 +297,52 @@ TEST_F(ResourceScreens, ErrorMessageBoxAndTheOtherTemplates) {
     };
     script.shown = [id](Window d) {
       if (id == app::kAddPresetDialogId) {
+        EXPECT_EQ(caption(activeWindow()), u"Add preset");
         injectText("Rock");
         pumpMessages();
         EXPECT_EQ(itemText(d, app::kPresetNameField), u"Rock");
+        EXPECT_EQ(itemText(d, app::kAddPresetOkButton), u"OK");
+      } else {
+        EXPECT_EQ(caption(activeWindow()), u"About");
+        EXPECT_EQ(itemText(d, app::kAboutNameText), u"Quorvane");
+        EXPECT_EQ(itemText(d, app::kAboutVersionText), u"Version 0.1");
+        EXPECT_EQ(itemText(d, app::kAboutMp3CreditText), u"MP3 decoding: libmad");
+        EXPECT_EQ(itemText(d, app::kAboutOkButton), u"OK");
+        EXPECT_EQ(focusedItem(d), app::kAboutOkButton);
       }
       EXPECT_TRUE(test::saveScreenshot(id == app::kAboutDialogId ? "about_201" : "add_preset_204"));
     };
     EXPECT_EQ(test::runScriptedDialog(*app::dialogTemplate(id), script), test::kScriptUnfinished);
+  }
+}
+
+// The About box's controls, top to bottom: five credits around the name and
+// version, and its OK button.
+TEST(AboutTemplate, ListsTheCreditsAndTheOkButton) {
+  using platform::ControlKind;
+  const platform::DialogTemplate* about = app::dialogTemplate(app::kAboutDialogId);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->caption, u"About");
+  const std::vector<std::pair<uint32_t, std::u16string_view>> expected = {
+      {app::kAboutNameText, u"Quorvane"},
+      {app::kAboutVersionText, u"Version 0.1"},
+      {platform::kNoControlId, u"A skinnable audio player for pocket computers"},
+      {app::kAboutMp3CreditText, u"MP3 decoding: libmad"},
+      {platform::kNoControlId, u"(c) Underbit Technologies, Inc."},
+      {platform::kNoControlId, u"Ogg Vorbis decoding: Tremor"},
+      {platform::kNoControlId, u"(c) Xiph.Org Foundation"},
+      {app::kAboutOkButton, u"OK"}};
+  ASSERT_EQ(about->controls.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const platform::ControlTemplate& control = about->controls[i];
+    EXPECT_EQ(control.id, expected[i].first) << i;
+    EXPECT_EQ(control.text, expected[i].second) << i;
+    EXPECT_EQ(control.kind,
+              i + 1 == expected.size() ? ControlKind::DefaultButton : ControlKind::Static)
+        << i;
+    if (i > 0) {
+      EXPECT_GT(control.y, about->controls[i - 1].y) << i;
+    }
   }
 }
 

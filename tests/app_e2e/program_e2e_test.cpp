@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
+#include "support/plain_ov_read.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -385,6 +387,24 @@ size_t audibleSamples(const std::string& path, size_t from = 0, size_t to = SIZE
   return audible;
 }
 
+// 16-bit samples as the disk driver writes them, little-endian.
+std::vector<uint8_t> bytesOf(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> bytes;
+  for (int16_t s : samples) {
+    bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+// Where the first 16-bit stereo frame that is not silence starts; npos when
+// there is none.
+size_t firstSound(const std::vector<uint8_t>& pcm) {
+  const auto it = std::find_if(pcm.begin(), pcm.end(), [](uint8_t b) { return b != 0; });
+  if (it == pcm.end()) return std::string::npos;
+  return static_cast<size_t>(it - pcm.begin()) & ~size_t{3};
+}
+
 TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   platform::SingleInstance::Claim claim = platform::SingleInstance::Claim::Failed;
   auto instance = platform::SingleInstance::claim(folder_.path(), claim);
@@ -408,14 +428,77 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   for (int y = 0; y < firstScreen.height(); ++y)
     for (int x = 0; x < firstScreen.width(); ++x) colours.insert(firstScreen.row(y)[x]);
   EXPECT_GT(colours.size(), 50u);
+  // Below the navigation bar, outside every element, the screen shows the
+  // skin's background picture; the elements draw more than that background.
+  const skin::Skin& skin = window_->skin();
+  const platform::Surface& background = skin.background().surface;
+  const auto onElement = [&](int x, int y) {
+    for (size_t i = 0; i < skin.elementCount(); ++i) {
+      const skin::SkinElement& e = skin.element(i);
+      if (e.kind() == skin::ElementKind::Wheel) {
+        const skin::WheelLayout w = e.wheel();
+        if (std::abs(x - w.centreX) <= w.radius && std::abs(y - w.centreY) <= w.radius) return true;
+        continue;
+      }
+      // Pictures may reach past the rectangle (a slider's thumb, a larger look).
+      int reach = 0;
+      if (e.kind() == skin::ElementKind::Slider) {
+        const skin::SkinBitmap& thumb = e.bitmap(skin::picture::SliderThumb);
+        reach = std::max(thumb.width, thumb.height);
+      } else {
+        for (size_t b = 0; b < e.bitmapCount(); ++b)
+          reach =
+              std::max({reach, e.bitmap(b).width - e.param(2), e.bitmap(b).height - e.param(3)});
+      }
+      if (x >= e.param(0) - reach && x < e.param(0) + e.param(2) + reach &&
+          y >= e.param(1) - reach && y < e.param(1) + e.param(3) + reach)
+        return true;
+    }
+    return false;
+  };
+  const int top = platform::navigationBarHeight();
+  int outside = 0, notBackground = 0, overBackground = 0;
+  for (int y = 0; y < background.height() && y + top < firstScreen.height(); ++y)
+    for (int x = 0; x < background.width(); ++x) {
+      const bool differs = firstScreen.pixel(x, y + top) != background.pixel(x, y);
+      if (onElement(x, y)) {
+        overBackground += differs;
+      } else {
+        ++outside;
+        notBackground += differs;
+      }
+    }
+  EXPECT_GT(outside, 1000);
+  EXPECT_EQ(notBackground, 0);
+  EXPECT_GT(overBackground, 200);
   const std::string shots = test::buildDir();
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
 
-  // The action key plays the current entry into the disk driver's file.
+  // The action key plays the current entry into the disk driver's file: after
+  // the device's leading silence, its first second as a plain decode has it.
   press(platform::DeviceKey::Return);
   ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
-  EXPECT_TRUE(pumpUntil([&] { return fileSize(audioFile_) > 44100 * 4 / 2; }));
-  EXPECT_GT(audibleSamples(audioFile_), 10000u);
+  const test::PlainOggDecode demo = test::plainOvRead(folder_.path() + kDemo);
+  ASSERT_TRUE(demo.opened);
+  ASSERT_EQ(demo.channels, 2);
+  ASSERT_EQ(demo.rate, 44100);
+  const std::vector<uint8_t> song = bytesOf(demo.samples);
+  const size_t oneSecond = 44100 * 4, songStart = firstSound(song);
+  ASSERT_LE(songStart + oneSecond, song.size());
+  std::vector<uint8_t> played;
+  size_t playedStart = std::string::npos;
+  EXPECT_TRUE(pumpUntil([&] {
+    played = readBytes(audioFile_);
+    playedStart = firstSound(played);
+    return playedStart != std::string::npos && played.size() >= playedStart + oneSecond;
+  }));
+  ASSERT_NE(playedStart, std::string::npos) << "nothing but silence reached the file";
+  ASSERT_GE(played.size(), playedStart + oneSecond);
+  const auto songFrom = song.begin() + static_cast<std::ptrdiff_t>(songStart);
+  const auto differs = std::mismatch(songFrom, songFrom + oneSecond,
+                                     played.begin() + static_cast<std::ptrdiff_t>(playedStart));
+  EXPECT_EQ(differs.first - songFrom, static_cast<std::ptrdiff_t>(oneSecond))
+      << "the file's bytes differ from the song's at this offset of its sound";
   // Timer 1 (on the test's clock) shows how far it got.
   platform::advanceTime(ui_->clock(), 1000);
   EXPECT_GT(window_->tables().sliderValue(face::SliderValue::ProgressValue), 0.0);

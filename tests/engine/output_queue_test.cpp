@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/scripted_audio.h"
@@ -80,14 +81,31 @@ TEST_F(OutputQueueTest, SameFormatKeepsTheDeviceAndOtherFormatsReopen) {
   EXPECT_EQ(queue.blockSize(), 4096);
 }
 
+// Ten attempts in all, 100 ms apart: the tenth may still succeed, and there is
+// no eleventh. The gaps allow for a late wake-up on a loaded machine.
 TEST_F(OutputQueueTest, BusyDeviceIsRetriedUpToTenTimes) {
-  audio.state->busyOpens = 2;
-  ASSERT_TRUE(queue.openForFormat(2, 44100, 16));
-  EXPECT_EQ(audio.state->opens, 3);
-  queue.closeDevice();
-  audio.state->busyOpens = 10;
-  EXPECT_FALSE(queue.openForFormat(2, 44100, 16));
-  EXPECT_FALSE(queue.isOpen());
+  struct Case {
+    int busyOpens;
+    bool opens;
+    int attempts;
+  };
+  for (const Case& c : {Case{2, true, 3}, Case{9, true, 10}, Case{10, false, 10}}) {
+    SCOPED_TRACE(testing::Message() << c.busyOpens << " busy answers");
+    audio.state->opens = 0;
+    audio.state->openTimes.clear();
+    audio.state->busyOpens = c.busyOpens;
+    EXPECT_EQ(queue.openForFormat(2, 44100, 16), c.opens);
+    EXPECT_EQ(queue.isOpen(), c.opens);
+    EXPECT_EQ(audio.state->opens, c.attempts);
+    const auto& times = audio.state->openTimes;
+    for (size_t i = 1; i < times.size(); ++i) {
+      const auto gap =
+          std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count();
+      EXPECT_GE(gap, 100) << "before attempt " << i + 1;
+      EXPECT_LT(gap, 175) << "before attempt " << i + 1;
+    }
+    queue.closeDevice();
+  }
 }
 
 TEST_F(OutputQueueTest, NoDeviceFailsTheOpen) {

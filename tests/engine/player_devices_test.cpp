@@ -64,7 +64,7 @@ TEST(PlayerDevices, OfflineDeviceGetsExactlyTheSourcePcmAcrossSeeks) {
 
 TEST(PlayerDevices, SdlDummyDriverPlaysAShortRunInRealTime) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TestSourceOptions source{.totalSamples = 13230};  // 300 ms
+  TestSourceOptions source{.totalSamples = 44100};  // 1 s
   platform::MessageQueue messages;
   auto player =
       engine::Player::create({platform::makeSdlAudioBackend(), testSourceFactory(source)});
@@ -78,8 +78,12 @@ TEST(PlayerDevices, SdlDummyDriverPlaysAShortRunInRealTime) {
   for (const auto& m : messages.take())
     if (m.message == MsgStateChanged) states.emplace_back(m.first, m.second);
   EXPECT_EQ(states, (std::vector<std::pair<uintptr_t, intptr_t>>{{3, 0}, {1, 0}, {0, 0}}));
-  EXPECT_GE(elapsed, std::chrono::milliseconds(250));
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  // No faster than the sound lasts, and well short of twice as long (half the
+  // rate): the start and the drain take about a tenth more, up to four tenths
+  // on a heavily loaded machine.
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  EXPECT_GE(elapsedMs, 950);
+  EXPECT_LT(elapsedMs, 1750);
 }
 
 }  // namespace

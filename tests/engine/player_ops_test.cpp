@@ -5,6 +5,7 @@
 
 #include "platform/system/thread.h"
 #include "support/player_harness.h"
+#include "support/reference_gain.h"
 
 namespace qv::test {
 namespace {
@@ -174,7 +175,7 @@ TEST(PlayerOps, EqualizerPreampScalesTheSourcePcm) {
   ASSERT_TRUE(h.player->play());
   ASSERT_TRUE(h.waitForState(State::Stopped));
   auto expected = expectedPcm(h.options, 0, 2000);
-  engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), 16, 25);
+  referenceGain(expected, 16, 25);
   EXPECT_EQ(h.audio.played(), expected);
 }
 

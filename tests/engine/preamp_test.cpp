@@ -33,31 +33,40 @@ TEST(Preamp, SixteenBitSaturatesAndRoundsDown) {
   EXPECT_EQ(scaled16({-1}, 255), (std::vector<int16_t>{-1}));
 }
 
-// Little-endian samples of 3 or 4 bytes, in and out of scalePcm.
-std::vector<int32_t> scaledWide(const std::vector<int32_t>& samples, uint32_t bits, int32_t gain) {
+// Samples in and out of scalePcm: signed little-endian of 2, 3 or 4 bytes, or
+// 8-bit ones stored unsigned around 128 (given and returned here as signed).
+std::vector<int32_t> scaled(const std::vector<int32_t>& samples, uint32_t bits, int32_t gain) {
   const uint32_t width = bits / 8;
+  const int32_t offset = width == 1 ? 128 : 0;
   std::vector<uint8_t> bytes;
   for (int32_t s : samples)
     for (uint32_t b = 0; b < width; ++b)
-      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(s) >> (8 * b)));
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(s + offset) >> (8 * b)));
   scalePcm(bytes.data(), static_cast<uint32_t>(bytes.size()), bits, gain);
   std::vector<int32_t> out;
   for (size_t i = 0; i + width <= bytes.size(); i += width) {
     uint32_t v = 0;
     for (uint32_t b = 0; b < width; ++b) v |= uint32_t{bytes[i + b]} << (8 * b);
-    if (width == 3 && (v & 0x800000)) v |= 0xFF000000;  // sign of a 24-bit sample
+    if (width == 1) {
+      out.push_back(static_cast<int32_t>(v) - offset);
+      continue;
+    }
+    if (width < 4 && (v >> (bits - 1)) != 0) v |= ~0u << bits;  // spread the sign
     out.push_back(static_cast<int32_t>(v));
   }
   return out;
 }
 
-TEST(Preamp, WideSamplesSaturateAtTheirOwnRange) {
+TEST(Preamp, EveryWidthScalesAndSaturatesAtItsOwnRange) {
   struct Case {
     uint32_t bits;
     int32_t gain;
     std::vector<int32_t> in, out;
   };
+  // Each output is (s * gain) >> 8, held inside the width's range.
   const Case cases[] = {
+      {16, 131, {12345, -12345, 32767, -32768, 1, -1, 0}, {6317, -6318, 16767, -16768, 0, -1, 0}},
+      {8, 579, {50, -50, 100, -100, 1, -1, 0}, {113, -114, 127, -128, 2, -3, 0}},
       {24, 2560, {5000000, -5000000, 100000, -1}, {8388607, -8388608, 1000000, -10}},
       {24, 25, {1000000, -1000000, -1, 8388607}, {97656, -97657, -1, 819199}},
       {24, 255, {-1, 1}, {-1, 0}},
@@ -69,7 +78,7 @@ TEST(Preamp, WideSamplesSaturateAtTheirOwnRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, gain " << c.gain);
-    EXPECT_EQ(scaledWide(c.in, c.bits, c.gain), c.out);
+    EXPECT_EQ(scaled(c.in, c.bits, c.gain), c.out);
   }
   // Exactly the bytes given: a 24-bit sample cut short is left alone.
   std::vector<uint8_t> cut{0x00, 0x00, 0x10, 0x00, 0x10};

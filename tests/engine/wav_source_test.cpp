@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -275,35 +274,18 @@ TEST(WavSource, PreampScalesEveryLoop) {
 // Plays through one Player and keeps what reached the device, run by run.
 class WavPlayer {
  public:
-  WavPlayer() {
-    platform::OfflineAudioOptions audio;
-    audio.sink = [this](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
-      std::lock_guard lock(mutex_);
-      pcm_.insert(pcm_.end(), data, data + size);
-    };
-    player = Player::create({platform::makeOfflineAudioBackend(audio), wavOnly()});
-    player->setNotifyWindow(&messages_);
-  }
   // Plays to the end; the PCM of this run, or nothing when the run failed.
+  // A run that does not end fails the test.
   std::optional<Bytes> playToEnd() {
-    messages_.take();
+    offline.dropMessages();
     if (!player->play()) return std::nullopt;
-    auto stopped = [](const platform::PostedMessage& m) {
-      return m.message == MsgStateChanged && m.first == 0;
-    };
-    if (!messages_.waitFor(stopped, 10000)) return std::nullopt;
-    for (const auto& m : messages_.take())
-      if (stopped(m) && m.second != 0) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    return std::exchange(pcm_, {});
+    bool failed = false;
+    if (!offline.waitForState(PlayerState::Stopped, &failed, 10000) || failed) return std::nullopt;
+    return offline.takePcm();
   }
 
-  std::unique_ptr<Player> player;
-
- private:
-  platform::MessageQueue messages_;
-  std::mutex mutex_;  // guards pcm_, filled on the device's thread
-  Bytes pcm_;
+  test::OfflinePlayer offline{wavOnly()};
+  engine::Player* const player = &*offline;
 };
 
 // A file that loses its end while open (a read of 0 bytes before the data

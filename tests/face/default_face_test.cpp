@@ -39,7 +39,8 @@ class DefaultFace : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     const std::string path = test::programDir() + "/skins/" + GetParam() + ".sk2";
-    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    // The test target depends on the skins; a missing one is a broken build.
+    ASSERT_TRUE(std::filesystem::exists(path)) << "no " << path;
     QuietMessages messages;
     ASSERT_TRUE(skin::loadSkin(skin_, messages, util::fromUtf8(path), true));
     face_.clearTables();
@@ -69,6 +70,23 @@ int differingPixels(const Surface& a, const Surface& b) {
   return count;
 }
 
+// Of the wheel's pixels where the held face picture differs from the plain
+// one, the share that shows the held picture (dots and buttons cover a few).
+double heldPixelsShown(const Surface& screen, const skin::SkinElement& wheel) {
+  const skin::WheelLayout w = wheel.wheel();
+  const Surface& held = wheel.bitmap(skin::picture::WheelFaceHeld).surface;
+  const Surface& plain = wheel.bitmap(skin::picture::WheelFace).surface;
+  int differing = 0, shown = 0;
+  for (int y = 0; y < held.height(); ++y)
+    for (int x = 0; x < held.width(); ++x) {
+      const auto h = held.pixel(x, y), p = plain.pixel(x, y);
+      if (!h || *h == platform::kMagenta || (p && *p == *h)) continue;
+      ++differing;
+      shown += screen.pixel(w.centreX - w.radius + x, w.centreY - w.radius + y) == h;
+    }
+  return differing ? static_cast<double>(shown) / differing : 0.0;
+}
+
 }  // namespace
 
 TEST_P(DefaultFace, RendersWithTexts) {
@@ -86,15 +104,32 @@ TEST_P(DefaultFace, RendersWithTexts) {
     if (skin_.element(i).kind() == skin::ElementKind::Wheel) wheel = &skin_.element(i);
   ASSERT_NE(wheel, nullptr);
   const skin::WheelLayout w = wheel->wheel();
+  const platform::Colour idleCentre = *screen_.pixel(w.centreX, w.centreY);
   face_.stylusDown(w.centreX, w.centreY);
   face_.paint(screen_, false);
   EXPECT_TRUE(platform::savePng(screen_, picture("centre-pressed")));
+  // The middle of the centre button shows its pressed picture.
+  const bool active = face_.tables().indicator(w.centreCommand);
+  const skin::SkinBitmap& pressed =
+      wheel->bitmap(skin::picture::WheelCentre +
+                    static_cast<size_t>(active ? skin::Look::ActivePressed : skin::Look::Pressed));
+  ASSERT_TRUE(pressed.loaded);
+  EXPECT_EQ(*screen_.pixel(w.centreX, w.centreY),
+            *pressed.surface.pixel(w.centreRadius, w.centreRadius));
+  EXPECT_NE(*screen_.pixel(w.centreX, w.centreY), idleCentre);
   face_.stylusUp(w.centreX, w.centreY);
   actions_.storedVolume = 70;
   face_.stylusDown(w.centreX, w.centreY - w.radius + 3);
   for (int dx = 1; dx <= 12; ++dx) face_.stylusMove(w.centreX + 2 * dx, w.centreY - w.radius + 4);
   face_.paint(screen_, false);
   EXPECT_TRUE(platform::savePng(screen_, picture("ring-held")));
+  // The ring is held (its held picture is drawn) and turning it clockwise raised the volume.
+  EXPECT_EQ(wheel->pressState, static_cast<int32_t>(skin::PressState::Pressed));
+  const skin::SkinBitmap& held = wheel->bitmap(skin::picture::WheelFaceHeld);
+  ASSERT_TRUE(held.loaded);
+  EXPECT_GT(heldPixelsShown(screen_, *wheel), 0.8);
+  ASSERT_FALSE(actions_.playerVolumes.empty());
+  EXPECT_GT(actions_.playerVolumes.back(), 70);
   face_.stylusUp(w.centreX + 24, w.centreY - w.radius + 4);
   face_.paint(screen_, false);
 }

@@ -5,13 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "mp3_test_support.h"
-#include "platform/audio/audio_device.h"
-#include "platform/system/message_sink.h"
 #include "sources/mp3_frame_search.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
@@ -30,34 +26,35 @@ qv::test::OfflineRun play(const std::string& path, qv::test::OfflineRunOptions o
   return qv::test::runOffline(path, makeStandardSources({}), options);
 }
 
-int64_t fileSize(const std::string& name) {
-  return static_cast<int64_t>(std::filesystem::file_size(fixturePath(name)));
-}
-
 TEST(Mp3FileSource, OpenReportsFormatAndLength) {
+  // Without a frame count in a Xing or VBRI tag, the length is the bytes from
+  // the first frame on over that frame's length, in whole frames. The frame
+  // counts and lengths are the fixtures' own (tests/fixtures/README.md).
   struct Case {
     std::string file;
     int32_t version, layer, channels, rate, samplesPerFrame;
-    int64_t totalSamples;     // -1: bytes from the first frame on / its length, whole frames
-    int64_t streamStart = 0;  // the first frame, behind an ID3v2 tag or a RIFF header
+    int64_t totalSamples;
   };
   const Case cases[] = {
-      {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, -1},
+      {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},  // 16718 B, 417 B frames
       {"mp3_vbr_xing_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
-      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, -1},  // count 0: no tag
+      // Count 0: no tag; 6167 B over the 417 B of the tag's own frame.
+      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, 14 * 1152},
       {"mp3_vbri_44k.mp3", 1, 3, 2, 44100, 1152, 10 * 1152},
       // VBRI sits 32 bytes behind the header, not behind the shorter side information.
       {"mp3_vbri_mono_44k.mp3", 1, 3, 1, 44100, 1152, 10 * 1152},
       {"mp3_vbri_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, 10 * 576},
-      {"mp3_mpeg2_22k.mp3", 2, 3, 2, 22050, 576, -1},
-      {"mp3_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, -1},
-      {"mp3_mono_44k.mp3", 1, 3, 1, 44100, 1152, -1},
+      {"mp3_mpeg2_22k.mp3", 2, 3, 2, 22050, 576, 25 * 576},   // 5224 B, 208 B frames
+      {"mp3_mpeg25_8k.mp3", 3, 3, 1, 8000, 576, 16 * 576},    // 2304 B, 144 B frames
+      {"mp3_mono_44k.mp3", 1, 3, 1, 44100, 1152, 21 * 1152},  // 4388 B, 208 B frames
       {"mp2_silence_44k.mp2", 1, 2, 2, 44100, 1152, 20 * 1152},
       {"mp1_silence_44k.mp1", 1, 1, 1, 44100, 384, 40 * 384},
-      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, -1, 610},
+      // The mono file behind a 610-byte tag.
+      {"mp3_id3v2_false_sync.mp3", 1, 3, 1, 44100, 1152, 21 * 1152},
       // The tag holds a consistent MPEG-2.5 frame pair; it is skipped whole.
-      {"mp3_id3v2_frame_pair.mp3", 1, 3, 2, 44100, 1152, -1, 610},
-      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, -1, 70},
+      {"mp3_id3v2_frame_pair.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
+      // The mono file behind 70 bytes of RIFF header.
+      {"mp3_in_riff_wave.wav", 1, 3, 1, 44100, 1152, 21 * 1152},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -70,10 +67,7 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
     EXPECT_EQ(run.info.channels, c.channels);
     EXPECT_EQ(run.info.sampleRate, c.rate);
     EXPECT_EQ(run.info.samplesPerFrame, c.samplesPerFrame);
-    int64_t expected = c.totalSamples >= 0 ? c.totalSamples
-                                           : (fileSize(c.file) - c.streamStart) /
-                                                 run.info.frameBytes * c.samplesPerFrame;
-    EXPECT_EQ(run.totalSamples, expected);
+    EXPECT_EQ(run.totalSamples, c.totalSamples);
   }
 }
 
@@ -125,7 +119,8 @@ TEST(Mp3FileSource, RecognisesByContent) {
   EXPECT_TRUE(isMp3File(util::fromUtf8(fixturePath("mp3_mpeg25_8k.mp3"))));
 }
 
-// Damaged input never crashes or hangs: open refuses, or the run ends.
+// Damaged input never crashes or hangs: open refuses, or the run ends in time
+// with what its frames hold.
 TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   qv::test::TempFolder folder;
   auto cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");
@@ -138,20 +133,32 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   std::vector<uint8_t> flipped = cbr;
   for (size_t i = 600; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
   std::vector<uint8_t> twoFrames(cbr.begin(), cbr.begin() + 834);
-  const std::pair<std::string, std::vector<uint8_t>> cases[] = {
-      {"empty", {}},        {"garbage", garbage}, {"syncs", syncs},
-      {"tagonly", tagOnly}, {"flipped", flipped}, {"twoframes", twoFrames},
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+    size_t frames;  // sample frames played when it opens
   };
-  for (const auto& [name, bytes] : cases) {
-    SCOPED_TRACE(name);
-    std::string path = folder.path() + name + ".mp3";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+  const Case cases[] = {
+      {"empty", {}, false, 0},
+      {"garbage", garbage, false, 0},
+      {"syncs", syncs, false, 0},
+      {"tagonly", tagOnly, false, 0},
+      {"flipped", flipped, true, 29 * 1152},  // the frames libmad still decodes
+      // The second frame is the file's last and lacks libmad's guard bytes.
+      {"twoframes", twoFrames, true, 1152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder.path() + c.name + ".mp3";
+    qv::test::writeBytes(path, c.bytes);
     auto run = play(path);
-    if (run.opened) {
-      EXPECT_FALSE(run.failed);
-    }
+    ASSERT_EQ(run.opened, c.opens);
+    if (!run.opened) continue;
+    EXPECT_TRUE(run.ended);
+    EXPECT_FALSE(run.failed);
+    ASSERT_GT(run.info.channels, 0);
+    EXPECT_EQ(run.pcm.size(), c.frames * 2 * static_cast<size_t>(run.info.channels));
   }
 }
 
@@ -215,30 +222,13 @@ struct SeekSequence {
 };
 
 SeekSequence seekThenPlay(const std::string& path, const std::vector<int32_t>& seeks) {
+  qv::test::OfflineRunOptions options;
+  options.seeksBeforePlay = seeks;
+  const auto run = play(path, options);
   SeekSequence out;
-  std::mutex pcmMutex;  // the sink runs on the device's thread
-  std::vector<uint8_t> pcm;
-  platform::OfflineAudioOptions audio;
-  audio.sink = [&](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
-    std::lock_guard lock(pcmMutex);
-    pcm.insert(pcm.end(), data, data + size);
-  };
-  platform::MessageQueue messages;
-  {
-    auto player =
-        engine::Player::create({platform::makeOfflineAudioBackend(audio), makeStandardSources({})});
-    player->setNotifyWindow(&messages);
-    if (!player->open(util::fromUtf8(path))) return out;
-    for (int32_t ms : seeks) out.accepted.push_back(player->seek(ms));
-    out.positionBeforePlay = player->position();
-    if (!player->play()) return out;
-    messages.waitFor(
-        [](const platform::PostedMessage& m) {
-          return m.message == engine::MsgStateChanged && m.first == 0;
-        },
-        30000);
-  }
-  out.pcm = qv::test::samples16(pcm);
+  out.accepted = run.seeksAccepted;
+  out.positionBeforePlay = run.positionBeforePlay;
+  out.pcm = qv::test::samples16(run.pcm);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ inline std::vector<uint8_t> readFixture(const std::string& name) {
 
 // Decodes a whole buffer through the holder in blocks of `blockBytes`, the way the file source
 // does: find a plausible header, decode, skip a byte after an error, deliver carried-over samples
-// with no input. Returns the PCM bytes.
+// with no input. Returns the PCM bytes. afterFrame, when given, is called with the number of
+// frames and of PCM bytes delivered so far each time a frame's last sample has been delivered.
 inline std::vector<uint8_t> decodeAll(Mp3DecoderHolder& holder, const std::vector<uint8_t>& in,
-                                      size_t blockBytes = 4608, int bits = 16) {
+                                      size_t blockBytes = 4608, int bits = 16,
+                                      const std::function<void(size_t, size_t)>& afterFrame = {}) {
   std::vector<uint8_t> out;
   std::vector<uint8_t> block(blockBytes);
   size_t pos = 0;
   bool pending = false;
+  size_t frames = 0;
   for (int guard = 0; guard < 1000000; ++guard) {
     if (!pending) {
       while (pos + 4 <= in.size() && !isPlausibleFrameHeader(in.data() + pos)) ++pos;
@@ -46,6 +50,7 @@ inline std::vector<uint8_t> decodeAll(Mp3DecoderHolder& holder, const std::vecto
     switch (r) {
       case Mp3DecodeResult::FrameDone:
         pending = false;
+        if (afterFrame) afterFrame(++frames, out.size());
         break;
       case Mp3DecodeResult::OutputFull:
         pending = true;

@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include "platform/audio/audio_device.h"
-#include "platform/system/message_sink.h"
 #include "platform/system/thread.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
@@ -32,44 +29,13 @@ qv::test::OfflineRun play(const std::string& path, qv::test::OfflineRunOptions o
   return qv::test::runOffline(path, makeStandardSources({}), options);
 }
 
-// A Player on the offline device that stays alive across runs.
-class LivePlayer {
+// A Player on the offline device that stays alive across runs, with the
+// standard sources unless told otherwise.
+class LivePlayer : public qv::test::OfflinePlayer {
  public:
-  explicit LivePlayer(uint32_t framesPerSecond = 0, engine::SourceFactory sources = {}) {
-    platform::OfflineAudioOptions audio;
-    audio.framesPerSecond = framesPerSecond;
-    audio.sink = [this](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
-      std::lock_guard lock(mutex_);
-      pcm_.insert(pcm_.end(), data, data + size);
-    };
-    player_ = engine::Player::create(
-        {platform::makeOfflineAudioBackend(audio), sources ? sources : makeStandardSources({})});
-    player_->setNotifyWindow(&messages_);
-  }
-  engine::Player& operator*() { return *player_; }
-  engine::Player* operator->() { return player_.get(); }
-
-  bool waitForState(PlayerState state, bool* failure = nullptr) {
-    auto match = [state](const platform::PostedMessage& m) {
-      return m.message == engine::MsgStateChanged && m.first == static_cast<uintptr_t>(state);
-    };
-    if (!messages_.waitFor(match, 30000)) return false;
-    for (const auto& m : messages_.take())
-      if (match(m) && failure) *failure = m.second != 0;
-    return true;
-  }
-  std::vector<int16_t> takePcm() {
-    std::lock_guard lock(mutex_);
-    auto samples = qv::test::samples16(pcm_);
-    pcm_.clear();
-    return samples;
-  }
-
- private:
-  platform::MessageQueue messages_;
-  std::mutex mutex_;  // guards pcm_; the sink runs on the device's thread
-  std::vector<uint8_t> pcm_;
-  std::unique_ptr<engine::Player> player_;
+  explicit LivePlayer(uint32_t framesPerSecond = 0, engine::SourceFactory sources = {})
+      : OfflinePlayer(sources ? sources : makeStandardSources({}), framesPerSecond) {}
+  std::vector<int16_t> takePcm() { return qv::test::samples16(OfflinePlayer::takePcm()); }
 };
 
 std::vector<int16_t> tail(const std::vector<int16_t>& samples, size_t from) {

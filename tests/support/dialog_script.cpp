@@ -1,6 +1,9 @@
 #include "support/dialog_script.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/user_interface.h"
@@ -75,12 +78,12 @@ Point centreOf(const Rect& rect) {
 }
 
 bool saveScreenshot(const std::string& name) {
-  const char* dir = std::getenv("QV_SCREENSHOT_DIR");
-  if (!dir) return true;
-  // Painted again, composed and presented to the desktop window first.
+  // Painted again, composed and presented to the desktop window first, with
+  // or without the variable, so a test's messages run the same either way.
   invalidate(activeWindow());
   pumpMessages();
-  const std::string base = std::string(dir) + "/" + name;
+  const char* dir = std::getenv("QV_SCREENSHOT_DIR");
+  const std::string base = (dir ? std::string(dir) : testing::TempDir()) + "/" + name;
   bool ok = saveScreenPng(base + ".png");
   if (std::getenv("QV_TEST_VIDEODRIVER")) ok = saveWindowPng(base + ".window.png") && ok;
   return ok;

@@ -51,10 +51,10 @@ class DialogVisit {
 void tap(platform::Point point);
 platform::Point centreOf(const platform::Rect& rect);
 
-// Saves the device screen as NAME.png in $QV_SCREENSHOT_DIR, and the desktop
-// window as NAME.window.png when a real display shows it; nothing without
-// the variable. Pumps the messages first, so what is pending is shown. False
-// when a file could not be written.
+// Saves the device screen as NAME.png in $QV_SCREENSHOT_DIR (the test temp
+// folder without it), and the desktop window as NAME.window.png when a real
+// display shows it. Pumps the messages first, so what is pending is shown.
+// False when a file could not be written.
 bool saveScreenshot(const std::string& name);
 
 }  // namespace qv::test

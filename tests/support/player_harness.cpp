@@ -1,5 +1,7 @@
 #include "support/player_harness.h"
 
+#include <chrono>
+
 #include "platform/system/thread.h"
 
 namespace qv::test {
@@ -21,11 +23,16 @@ void PlayerHarness::start(const engine::SourceFactory& sources) {
   pump_ = std::thread([this] {
     while (!quit_.load()) {
       bool played = false;
+      uint32_t frames = 0;
       {
         std::lock_guard lock(pumpMutex_);
-        played = autoplay_ && audio.playOne();
+        played = autoplay_ && audio.playOne(&frames);
       }
-      if (!played) platform::sleepMs(1);
+      const uint32_t pace = pace_.load();
+      if (!played)
+        platform::sleepMs(1);
+      else if (pace != 0)  // as long as the block lasts at that pace
+        std::this_thread::sleep_for(std::chrono::microseconds(uint64_t{frames} * 1000000 / pace));
     }
   });
 }

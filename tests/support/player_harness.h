@@ -33,6 +33,8 @@ class PlayerHarness {
   // Starts or stops the thread that plays every queued block as it arrives;
   // once it returns, no block is being played.
   void autoplay(bool on);
+  // Plays no faster than this many frames a second (0: as fast as blocks come).
+  void pace(uint32_t framesPerSecond) { pace_ = framesPerSecond; }
   // Waits (up to 10 s) until a state message with this state has been posted.
   bool waitForState(State state);
   // Every MsgStateChanged posted since the last call, in order.
@@ -47,9 +49,10 @@ class PlayerHarness {
  private:
   void start(const engine::SourceFactory& sources);
   std::vector<platform::PostedMessage> seen_;
-  std::mutex pumpMutex_;  // held while the pump plays a block
+  std::mutex pumpMutex_;   // held while the pump plays a block
   bool autoplay_ = false;  // guarded by pumpMutex_
   std::atomic<bool> quit_{false};
+  std::atomic<uint32_t> pace_{0};
   std::thread pump_;
 };
 

@@ -83,6 +83,7 @@ class ScriptedBackend : public platform::AudioBackend {
                                  std::unique_ptr<platform::AudioDevice>& device) override {
     std::lock_guard lock(state_->mutex);
     ++state_->opens;
+    state_->openTimes.push_back(std::chrono::steady_clock::now());
     if (state_->busyOpens > 0) {
       --state_->busyOpens;
       return platform::AudioOpenResult::Busy;
@@ -109,7 +110,7 @@ std::unique_ptr<platform::AudioBackend> ScriptedAudio::backend() {
   return std::make_unique<ScriptedBackend>(state);
 }
 
-bool ScriptedAudio::playOne() {
+bool ScriptedAudio::playOne(uint32_t* framesPlayed) {
   platform::AudioBlock* block = nullptr;
   platform::BlockDoneCallback callback;
   {
@@ -121,6 +122,7 @@ bool ScriptedAudio::playOne() {
     // of a block are not played.
     const uint32_t frames = block->length / state->format.blockAlign;
     state->position += frames;
+    if (framesPlayed) *framesPlayed = frames;
     state->played.insert(state->played.end(), block->data,
                          block->data + size_t{frames} * state->format.blockAlign);
     callback = state->callback;

@@ -2,6 +2,7 @@
 // An audio backend the test drives by hand: written blocks stay queued until
 // the test plays them, so prebuffer and drain decisions can be observed exactly.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,7 @@ struct ScriptedAudioState {
   uint32_t position = 0;
   uint32_t framesWritten = 0;  // since open or reset
   int opens = 0;
+  std::vector<std::chrono::steady_clock::time_point> openTimes;  // of every open, busy or not
   int busyOpens = 0;
   bool noDevice = false;
   uint32_t volume = 0;
@@ -44,8 +46,8 @@ class ScriptedAudio {
   ScriptedAudio();
   std::unique_ptr<platform::AudioBackend> backend();
   // Plays the whole frames of the oldest queued block if the device runs;
-  // false when nothing played.
-  bool playOne();
+  // false when nothing played. *frames, when given, gets the frames played.
+  bool playOne(uint32_t* frames = nullptr);
   size_t queuedCount();
   bool paused();
   std::vector<uint8_t> played();

@@ -127,6 +127,11 @@ TEST(OggDecodeTool, DamagedAndChainedFilesPlayToTheirLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(c.expected.opened);
+    // The reference holds most of the stream (the lost page costs about a
+    // second of four): an empty decode on both sides does not pass.
+    const auto length = static_cast<size_t>(c.totalSamples * c.channels);
+    EXPECT_GT(c.expected.samples.size(), length / 2);
+    EXPECT_LE(c.expected.samples.size(), length);
     auto run = decode(c.file);
     EXPECT_EQ(run.exitCode, 0);
     auto field = [&](const std::string& key) {

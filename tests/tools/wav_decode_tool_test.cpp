@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/preamp.h"
 #include "support/fixtures.h"
 #include "support/offline_run.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "util/little_endian.h"
@@ -163,7 +163,7 @@ TEST(WavDecodeTool, EqualizerPreampScalesWavOutput) {
     std::string base = name;
     auto run = decode(fixturePath(base + ".wav"), "--eq 1,62,0,0,0,0,0,0,0,0,0,0");
     Bytes expected = readFileBytes(fixturePath(base + ".raw"));
-    engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), run.bits, 25);
+    referenceGain(expected, static_cast<uint32_t>(run.bits), 25);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.data, expected);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "platform/screen/png_writer.h"
@@ -32,6 +33,12 @@ TEST(DeviceServices, ScreenTimeAndRandomNumbers) {
     EXPECT_EQ(r, first[i]);
     EXPECT_GE(r, 0);
   }
+  // A generator, not a constant: the numbers vary, and another seed gives others.
+  EXPECT_GE(std::set<int32_t>(first.begin(), first.end()).size(), 15u);
+  seedRandom(8);
+  std::vector<int32_t> other;
+  for (int i = 0; i < 20; ++i) other.push_back(randomNumber());
+  EXPECT_NE(other, first);
 }
 
 TEST(PngWriter, WritesARgbPictureOfTheSurfaceSize) {
