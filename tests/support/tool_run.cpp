@@ -11,10 +11,13 @@ namespace qv::test {
 
 ToolRun runProgram(const std::string& program, const std::string& arguments, bool withErrors) {
   const char* folder = std::getenv("QV_PROGRAM_DIR");
-  std::string command = std::string(folder ? folder : ".") + "/" + program + " " + arguments +
-                        (withErrors ? " 2>&1" : " 2>/dev/null");
+  return runCommand(std::string(folder ? folder : ".") + "/" + program + " " + arguments +
+                    (withErrors ? " 2>&1" : " 2>/dev/null"));
+}
+
+ToolRun runCommand(const std::string& commandLine) {
   ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(commandLine.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
   while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
