@@ -35,6 +35,23 @@ int fittingZoom(Size device, int wanted) {
   return zoom;
 }
 
+// A desktop window and a headless screen are drawn in plain memory and copied
+// to the window's surface: a 240 x 320 picture at integer zoom needs no GPU,
+// and the GL stack behind an accelerated renderer costs more to load than the
+// whole player. Full-screen drivers may have no window surface, so they keep
+// SDL's first renderer; so does a desktop driver without one (Wayland). The
+// hints only fill in what the user's environment leaves unset.
+SDL_Renderer* createRenderer(SDL_Window* window, bool inMemory) {
+  if (inMemory) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 struct Screen::Sdl {
@@ -86,8 +103,7 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
     error = SDL_GetError();
     return nullptr;
   }
-  if (!screen->headless_) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  sdl.renderer = createRenderer(sdl.window, screen->headless_ || !screen->fullScreen_);
   if (sdl.renderer)
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB565,
                                     SDL_TEXTUREACCESS_STREAMING, device.width, device.height);
