@@ -67,19 +67,25 @@ class PcmCopyStream final : public StreamBase {
   uint16_t frameBytes_;
 };
 
-// The codec module, loaded on first use and kept for the rest of the run (its
-// streams' code lives in it); null when it is missing, lacks libavcodec or is
-// of another version.
-const CodecModule* codecModule() {
-  static const CodecModule* const module = []() -> const CodecModule* {
-    auto* library = new DynamicLibrary(DynamicLibrary::load(programFolder() + kCodecModuleFile));
-    auto entry = library->function<CodecModuleEntry>(kCodecModuleEntry);
-    const CodecModule* loaded = entry ? entry() : nullptr;
-    if (loaded && loaded->version == kCodecModuleVersion) return loaded;
-    delete library;
-    return nullptr;
-  }();
+struct LoadedModule {
+  DynamicLibrary library;
+  const CodecModule* api = nullptr;
+};
+
+LoadedModule loadModule() {
+  LoadedModule module{DynamicLibrary::load(programFolder() + kCodecModuleFile)};
+  auto entry = module.library.function<CodecModuleEntry>(kCodecModuleEntry);
+  const CodecModule* api = entry ? entry() : nullptr;
+  if (api && api->version == kCodecModuleVersion) module.api = api;
   return module;
+}
+
+// The codec module, loaded on first use and never unloaded (its streams' code
+// lives in it); null when it is missing, lacks libavcodec or is of another
+// version.
+const CodecModule* codecModule() {
+  static const LoadedModule* const loaded = new LoadedModule(loadModule());
+  return loaded->api;
 }
 
 }  // namespace
