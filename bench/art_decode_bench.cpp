@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   const std::string picture = (folder / "Folder.jpg").string();
   {
-    qv::test::JpegSpec spec;
-    spec.width = spec.height = kSide;
-    spec.colour = texture;
-    spec.quality = 90;
-    const std::vector<uint8_t> bytes = qv::test::makeJpeg(spec);
+    qv::test::JpegRecipe recipe;
+    recipe.width = recipe.height = kSide;
+    recipe.colour = texture;
+    recipe.quality = 90;
+    const std::vector<uint8_t> bytes = qv::test::makeJpeg(recipe);
     std::ofstream(picture, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

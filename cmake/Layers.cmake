@@ -35,6 +35,5 @@ function(qv_test dir labels)
     add_dependencies(${target} qv_tests_codec_module)
   endif()
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT
-    "QV_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;QV_BUILD=${CMAKE_BINARY_DIR};QV_PROGRAM_DIR=${QV_PROGRAM_DIR}")
+  set_tests_properties(${target} PROPERTIES LABELS "${labels}")
 endfunction()

@@ -23,8 +23,12 @@ install_packages() {
 configure_build() {
   local dir=$1
   shift
+  # Configured every time: the lists of tests the sanitizer runs pick are read
+  # from the configuration, which must know every suite there is now.
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  else
+    cmake "$dir" >/dev/null
   fi
 }
 

@@ -141,6 +141,20 @@ typedef DecoderInterface* (*MapGetDecoderFunction)(void);
 /* Plug-ins define it as: DECODER_EXPORT DecoderInterface* mapGetDecoder(void) */
 DECODER_EXPORT DecoderInterface* mapGetDecoder(void);
 
+/* An optional second export: the names of the files the plug-in plays, so
+ * the media browser lists them beside the built-in formats. It returns one
+ * zero-terminated UTF-16 text that stays valid until the library is unloaded:
+ * wildcard patterns separated by ';', such as u"*.flac;*.fla" ('*' any run
+ * of characters, '?' one; ASCII letters match without regard to case). The
+ * player reads at most DECODER_PATTERNS_MAX_UNITS units of it, ignores empty
+ * patterns and "*" alone, and lists no extra files for a plug-in without the
+ * export. */
+typedef const char16_t* (*MapGetFilePatternsFunction)(void);
+#define DECODER_PATTERNS_EXPORT_NAME "mapGetFilePatterns"
+#define DECODER_PATTERNS_MAX_UNITS 1024
+/* Plug-ins define it as:
+ * DECODER_EXPORT const char16_t* mapGetFilePatterns(void) */
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -26,11 +27,14 @@ constexpr unsigned kMaxChannels = 8;
 struct Track {
   FLAC__StreamDecoder* decoder = nullptr;
   bool haveInfo = false;
-  bool failed = false;  // a frame arrived that cannot be delivered
+  bool failed = false;   // a frame arrived that cannot be delivered
+  bool seeking = false;  // libFLAC hands out the target frame cut to the target sample
   unsigned channels = 0;
   unsigned sampleRate = 0;
   unsigned sourceBits = 0;
   unsigned outBits = 0;
+  unsigned minBlockSize = 0;  // of every frame but the last
+  unsigned maxBlockSize = 0;
   uint64_t totalSamples = 0;     // 0: unknown
   uint64_t delivered = 0;        // sample frames handed out since the start or the last seek
   std::vector<uint8_t> pending;  // decoded PCM not yet handed out
@@ -109,14 +113,30 @@ void onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata
   track.sampleRate = info.sample_rate;
   track.sourceBits = info.bits_per_sample;
   track.outBits = outputBitsFor(info.bits_per_sample);
+  track.minBlockSize = info.min_blocksize;
+  track.maxBlockSize = info.max_blocksize;
   track.totalSamples = info.total_samples;
+}
+
+// A frame that STREAMINFO does not describe: another format, or a block size
+// outside its bounds (only the last frame may be shorter). libFLAC would take
+// STREAMINFO's word for it, playing at the wrong speed or filling the supposed
+// gaps between frames with silence.
+bool agreesWithStreamInfo(const FLAC__FrameHeader& header) {
+  if (header.channels != track.channels || header.bits_per_sample != track.sourceBits ||
+      header.sample_rate != track.sampleRate || header.blocksize > track.maxBlockSize)
+    return false;
+  if (header.blocksize >= track.minBlockSize || track.seeking) return true;
+  bool last = track.totalSamples == 0 ||
+              header.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ||
+              header.number.sample_number + header.blocksize >= track.totalSamples;
+  return last;
 }
 
 // Appends one frame to the pending PCM, interleaved, at the output width.
 FLAC__StreamDecoderWriteStatus onWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                        const FLAC__int32* const buffer[], void*) {
-  if (frame->header.channels != track.channels ||
-      frame->header.bits_per_sample != track.sourceBits) {
+  if (!agreesWithStreamInfo(frame->header)) {
     track.failed = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
@@ -163,7 +183,10 @@ void closeFile() {
 // Moves to sample; a failed seek leaves libFLAC needing a flush first.
 bool seekToSample(uint64_t sample) {
   dropPending();
-  if (FLAC__stream_decoder_seek_absolute(track.decoder, sample)) {
+  track.seeking = true;
+  bool sought = FLAC__stream_decoder_seek_absolute(track.decoder, sample);
+  track.seeking = false;
+  if (sought) {
     track.delivered = sample;
     return true;
   }
@@ -184,9 +207,12 @@ int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
   if (!nativePath(path, native) || !looksLikeFlac(native, fileSize)) return 0;
   track.decoder = FLAC__stream_decoder_new();
   if (!track.decoder) return 0;
+  // The first frame is decoded here (and kept for the first decode call), so a
+  // file whose frames disagree with its STREAMINFO is refused at open.
   if (FLAC__stream_decoder_init_file(track.decoder, native.c_str(), onWrite, onMetadata, onError,
                                      nullptr) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
-      !FLAC__stream_decoder_process_until_end_of_metadata(track.decoder) || !supported()) {
+      !FLAC__stream_decoder_process_until_end_of_metadata(track.decoder) || !supported() ||
+      !FLAC__stream_decoder_process_single(track.decoder) || track.failed) {
     closeFile();
     return 0;
   }
@@ -217,12 +243,21 @@ int32_t start() {
   return track.decoder != nullptr && !track.failed;
 }
 
+// Sample frames still to deliver: up to STREAMINFO's total when it is known,
+// whatever more the frames hold.
+uint64_t framesLeft() {
+  if (track.totalSamples == 0) return UINT64_MAX;
+  return track.totalSamples > track.delivered ? track.totalSamples - track.delivered : 0;
+}
+
 // Fills the block with whole frames, decoding as many FLAC frames as it takes.
 int32_t decode(OutputBlockHeader* block) {
   block->filled = 0;
   if (!track.decoder || track.failed) return PluginDecodeError;
   const uint32_t frameBytes = track.frameBytes();
-  const uint32_t room = block->length - block->length % frameBytes;
+  uint32_t room = block->length - block->length % frameBytes;
+  const bool reachesTheTotal = framesLeft() <= room / frameBytes;
+  if (reachesTheTotal) room = static_cast<uint32_t>(framesLeft()) * frameBytes;
   uint32_t filled = 0;
   for (;;) {
     size_t available = track.pending.size() - track.pendingRead;
@@ -243,7 +278,7 @@ int32_t decode(OutputBlockHeader* block) {
   }
   block->filled = filled;
   track.delivered += filled / frameBytes;
-  return PluginDecodeMore;
+  return reachesTheTotal ? PluginDecodeEnd : PluginDecodeMore;
 }
 
 void rewindFile() {
@@ -294,4 +329,8 @@ DecoderInterface table = {
 
 extern "C" DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
   return &table;
+}
+
+extern "C" DECODER_EXPORT const char16_t* mapGetFilePatterns(void) {
+  return u"*.flac";
 }

@@ -7,6 +7,7 @@
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
 #include "art/album_art.h"
+#include "dialogs/equalizer_window.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -19,8 +20,6 @@ namespace {
 
 using skin::Command;
 namespace redraw = face::redraw;
-
-constexpr std::u16string_view kSkinsFolder = u"skins/";
 
 // The main window object whose window exists or is being created; its class
 // procedure goes to it. Only the user-interface thread touches it.
@@ -144,15 +143,17 @@ bool MainWindow::startUp() {
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead};
+                                             screen.width, screen.height, settingsRead,
+                                             settingsFileFound(programFolder_)};
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
+  dialogs::registerEqualizerClass(kProgramIconId);  // a later session's second call finds it
 
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
-  playlist_->load(programFolder_);
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
+  browser_.initialise(player_->filePatterns());  // reads the playlist too
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -360,8 +361,12 @@ void MainWindow::menuRowChosen(int32_t row) {
     case MainMenuRow::Exit:
       runCommand(static_cast<int32_t>(Command::Exit));
       break;
-    case MainMenuRow::Equalizer:     // the equalizer window comes with its own issue
-    case MainMenuRow::SkinSelector:  // as does the skin selector
+    case MainMenuRow::Equalizer:
+      openEqualizer();
+      break;
+    case MainMenuRow::SkinSelector:
+      openSkinSelector();
+      break;
     default:
       break;
   }
@@ -407,7 +412,9 @@ void MainWindow::runCommand(int32_t command) {
     case Command::OpenSleepMode:
       openSleepMode();
       break;
-    case Command::OpenBrowser:  // the media browser comes with its own window
+    case Command::OpenBrowser:
+      if (playlist_) browser_.open();
+      break;
     default:
       break;
   }
@@ -449,6 +456,29 @@ void MainWindow::toggleRepeat() {
 
 void MainWindow::showAbout() {
   showAboutBox(window_);
+}
+
+// The window's commands and controls are the ones the resources give it.
+static_assert(dialogs::kEqResetCommand == kResetEqualizerCommand &&
+              dialogs::kEqPresetsCommand == kPresetsCommand &&
+              dialogs::kEqAddPresetCommand == kAddPresetCommand &&
+              dialogs::kEqRemovePresetCommand == kRemovePresetCommand &&
+              dialogs::kEqOkCommand == kOkCommand &&
+              dialogs::kEqPresetNameField == kPresetNameField &&
+              dialogs::kEqPresetOkButton == kAddPresetOkButton);
+
+void MainWindow::openEqualizer() {
+  const auto bar = softKeyBar(kEqualizerBarId);
+  const platform::DialogTemplate* addPreset = dialogTemplate(kAddPresetDialogId);
+  if (!bar || !addPreset) return;
+  dialogs::EqualizerSetup setup;
+  setup.player = player_.get();
+  setup.presetPath = programFolder_ + std::u16string(dialogs::kPresetFileName);
+  setup.screen = {skin_.faceWidth(), skin_.faceHeight()};
+  setup.clearType = settings_.clearType != 0;
+  setup.bar = *bar;
+  setup.addPreset = *addPreset;
+  dialogs::openEqualizer(setup);
 }
 
 // ---- Timers and the Player ----
@@ -521,7 +551,7 @@ void MainWindow::setLeftSoftKeyLabel(std::u16string_view label) {
 }
 
 void MainWindow::setBrowserFolder(std::u16string_view folder) {
-  browserFolder_ = folder;
+  browser_.setCurrentFolder(folder);
 }
 
 void MainWindow::setText(face::TextSlot slot, std::u16string_view text) {
@@ -542,6 +572,42 @@ void MainWindow::requestRedraw(uint32_t flags) {
 
 void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags) {
   face_.requestIndicatorRedraw(changed, flags);
+}
+
+// ---- BrowserHost ----
+
+void MainWindow::loadPlaylist() {
+  if (playlist_) playlist_->load(programFolder_);
+}
+
+int32_t MainWindow::playlistCount() const {
+  return playlist_ ? playlist_->playlist.count() : 0;
+}
+
+bool MainWindow::appendToPlaylist(std::u16string path) {
+  return playlist_ && playlist_->playlist.append(std::move(path));
+}
+
+void MainWindow::playPlaylistEntry(int32_t index) {
+  if (!playlist_) return;
+  playlist_->playingIndex = index;
+  playlist_->playEntry();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
+}
+
+void MainWindow::selectNextEntry(int32_t index) {
+  if (!playlist_) return;
+  playlist_->playlist.setCurrent(index);
+  playlist_->refreshDisplay();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
+}
+
+void MainWindow::refreshMainWindow() {
+  if (!playlist_) return;
+  playlist_->refreshDisplay();
+  showAlbumArt();
+  face_.markFullRedraw();
+  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
 void MainWindow::refreshPlaylistEditor() {
@@ -590,16 +656,19 @@ void MainWindow::startPositionTimer() {
 }
 
 void MainWindow::chooseEntry(int32_t index) {
-  if (!playlist_ || !playlist_->playlist.holds(index)) return;
-  playlist_->playlist.setCurrent(index);
-  playlist_->refreshDisplay();
+  if (playlist_) playlist_->choose(index);
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {
+  showSkinMessage(window_, kind, text);
+}
+
+void MainWindow::showSkinMessage(platform::Window owner, skin::MessageKind kind,
+                                 std::u16string_view text) {
   if (setup_.showMessage)
-    setup_.showMessage(window_, kind, text);
+    setup_.showMessage(owner, kind, text);
   else
-    showMessage(window_, kind, text);
+    showMessage(owner, kind, text);
 }
 
 }  // namespace qv::app

@@ -18,12 +18,14 @@
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
+#include "art/skin_selector.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "engine/player.h"
 #include "face/face.h"
 #include "face/face_actions.h"
 #include "lists/list_model.h"
+#include "lists/media_browser.h"
 #include "lists/menu_panel.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/message_sink.h"
@@ -34,6 +36,8 @@ namespace qv::app {
 
 inline constexpr std::u16string_view kMainWindowClass = u"WndMainClass";
 inline constexpr std::u16string_view kMainWindowTitle = u"Quorvane";
+// The skin files' folder inside the program folder.
+inline constexpr std::u16string_view kSkinsFolder = u"skins/";
 inline constexpr std::u16string_view kPlayerFailedText = u"Could not start the playback engine.";
 
 // Command ids of the main window's soft keys (soft-key bar resource 301).
@@ -80,7 +84,9 @@ class MainWindow final : public SettingsUi,
                          public face::FaceActions,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
-                         public dialogs::SleepModeHost {
+                         public dialogs::SleepModeHost,
+                         public art::SkinSelectorHost,
+                         public lists::BrowserHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -113,11 +119,12 @@ class MainWindow final : public SettingsUi,
   int32_t albumArtShows() const { return albumArtShows_; }
   engine::PlayerState playerState() const override { return playerState_; }
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
+  const lists::MediaBrowser& browser() const { return browser_; }
 
   // SettingsUi
   void setLeftSoftKeyLabel(std::u16string_view label) override;
   void setBrowserFolder(std::u16string_view folder) override;
-  std::u16string browserFolder() const override { return browserFolder_; }
+  std::u16string browserFolder() const override { return browser_.currentFolder(); }
 
   // PlaylistScreen
   void setText(face::TextSlot slot, std::u16string_view text) override;
@@ -153,10 +160,26 @@ class MainWindow final : public SettingsUi,
   std::u16string playingEntryPath() const override;
   void forgetPlayingEntry() override;
 
+  // BrowserHost
+  void loadPlaylist() override;
+  int32_t playlistCount() const override;
+  bool appendToPlaylist(std::u16string path) override;
+  void playPlaylistEntry(int32_t index) override;
+  void selectNextEntry(int32_t index) override;
+  void refreshMainWindow() override;
+
   // SleepModeHost (main_window_dialogs.cpp)
   void stopSleepTimer() override;
   void startSleepTimer() override;
   void showSleepMode(bool on) override;
+
+  // SkinSelectorHost (main_window_dialogs.cpp)
+  skin::Skin& currentSkin() override { return skin_; }
+  std::u16string& storedSkinFileName() override { return settings_.skinFileName; }
+  void showSkinMessage(platform::Window owner, skin::MessageKind kind,
+                       std::u16string_view text) override;
+  void redrawSliders() override;
+  void reloadAlbumArt() override { showAlbumArt(); }
 
  private:
   static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
@@ -186,9 +209,11 @@ class MainWindow final : public SettingsUi,
   void toggleShuffle();
   void toggleRepeat();
   void showAbout();
+  void openEqualizer();
   // main_window_dialogs.cpp
   void openSettings();
   void openSleepMode();
+  void openSkinSelector();
   // Timer 2: one minute less, and the sleep action once none is left.
   void sleepMinuteTick();
   void showPosition();
@@ -205,7 +230,6 @@ class MainWindow final : public SettingsUi,
   std::unique_ptr<engine::Player> player_;
   std::unique_ptr<platform::MessageSink> playerSink_;  // the Player posts through it
   AppSettings settings_;
-  std::u16string browserFolder_;  // kept for the media browser
   skin::Skin skin_;
   face::Face face_{skin_, *this};
   std::unique_ptr<PlaylistControl> playlist_;
@@ -220,6 +244,7 @@ class MainWindow final : public SettingsUi,
   bool menuOpen_ = false;
 
   dialogs::SleepMode sleepMode_;
+  lists::MediaBrowser browser_{*this};
 };
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
-// The main window's side of the settings dialog and of sleep mode: opening
-// them, what they read and change here, and the sleep timer's expiry.
+// The main window's side of the settings dialog, sleep mode and the skin
+// selector: opening them, what they read and change here, and the sleep
+// timer's expiry.
 
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -87,6 +88,16 @@ void MainWindow::sleepMinuteTick() {
   showSleepMode(false);
   face_.markFullRedraw();
   repaint();
+}
+
+// ---- The skin selector ----
+
+void MainWindow::openSkinSelector() {
+  art::openSkinSelector(programFolder_ + std::u16string(kSkinsFolder), *this);
+}
+
+void MainWindow::redrawSliders() {
+  face_.skinChanged();
 }
 
 }  // namespace qv::app

@@ -40,14 +40,14 @@ inline constexpr std::array<std::u16string_view, 4> kLeftSoftKeyItems{
     u"Close application", u"Minimize player", u"Blank screen", u"Media browser"};
 
 // OutputSettings::decodePriority for the two choices.
-inline constexpr int32_t kLowPriorityLevel = 4;
-inline constexpr int32_t kNormalPriorityLevel = 3;
+inline constexpr int32_t kLowPriorityLevel = engine::kLowDecodePriority;
+inline constexpr int32_t kNormalPriorityLevel = engine::kNormalDecodePriority;
 
 // What the fields and their arrows keep to.
-inline constexpr int32_t kMinQueueLengthMs = 1000;
-inline constexpr int32_t kMaxQueueLengthMs = 5000;
+inline constexpr int32_t kMinQueueLengthMs = engine::kMinChosenQueueLengthMs;
+inline constexpr int32_t kMaxQueueLengthMs = engine::kMaxChosenQueueLengthMs;
 inline constexpr int32_t kQueueLengthStepMs = 100;
-inline constexpr int32_t kMaxPrebufferPercent = 100;
+inline constexpr int32_t kMaxPrebufferPercent = engine::kMaxPrebufferPercent;
 inline constexpr int32_t kPrebufferStepPercent = 5;
 
 // The settings the dialog edits besides the Player's OutputSettings.

@@ -54,7 +54,13 @@ bool Player::prepareOutput() {
   if (source_) source_->runStarting();
   prebuffering_.store(true);
   stopRequested_.store(false);
-  platform::setCurrentThreadPriority(platform::ThreadPriority::BelowNormal);
+  // Below normal while the queue fills, only where the chosen level can be had
+  // back afterwards; otherwise the chosen level for the whole run.
+  platform::ThreadPriority chosen = threadPriorityFor(runSettings_.decodePriority);
+  lowerWhileFilling_.store(
+      platform::canRaiseThreadPriority(platform::ThreadPriority::BelowNormal, chosen));
+  platform::setCurrentThreadPriority(
+      lowerWhileFilling_.load() ? platform::ThreadPriority::BelowNormal : chosen);
   return true;
 }
 
@@ -82,14 +88,24 @@ void Player::queueBlock(OutputBlock* block, uint32_t n) {
 // Starts the held-back device once enough is queued, or once every block is at
 // the device and nothing more can be queued.
 void Player::applyPrebufferRule() {
-  if (!prebuffering_.load() || state_.load() != PlayerState::Playing) return;
+  if (!prebuffering_.load()) return;
   int64_t threshold = (int64_t{runSettings_.queueLengthMs} * streamInfo_.sampleRate / 1000) *
                       runSettings_.prebufferPercent / 100;
-  if (output_->framesQueued() >= threshold || output_->queuedBlocks() == output_->blockCount()) {
-    output_->setDevicePaused(false);
-    prebuffering_.store(false);
+  if (output_->framesQueued() < threshold && output_->queuedBlocks() != output_->blockCount())
+    return;
+  if (startHeldDevice() && lowerWhileFilling_.load())
     platform::setCurrentThreadPriority(threadPriorityFor(runSettings_.decodePriority));
-  }
+}
+
+// Starts the device if the run still plays and still holds the device back.
+// The check and the start are one step under the device lock, where pause and
+// resume change the state, so a pause cannot slip in between.
+bool Player::startHeldDevice() {
+  auto device = output_->holdDevice();
+  if (!prebuffering_.load() || state_.load() != PlayerState::Playing) return false;
+  output_->setDevicePaused(false);
+  prebuffering_.store(false);
+  return true;
 }
 
 // Waits until the device has played everything written, starting it if the
@@ -98,10 +114,7 @@ void Player::applyPrebufferRule() {
 void Player::drainOutput(bool& seekArrived) {
   seekArrived = false;
   while (!output_->allPlayed()) {
-    if (prebuffering_.load() && state_.load() == PlayerState::Playing) {
-      output_->setDevicePaused(false);
-      prebuffering_.store(false);
-    }
+    startHeldDevice();
     platform::sleepMs(kDrainPollMs);
     if (seekPending_.load()) {
       seekArrived = true;

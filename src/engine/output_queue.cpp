@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/audio/pcm_output.h"
 #include "platform/system/thread.h"
 
 namespace qv::engine {
@@ -12,11 +13,21 @@ constexpr int kOpenAttempts = 10;
 constexpr uint32_t kBusyRetryMs = 100;
 }  // namespace
 
+bool isOutputFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
+  return channels >= 1 && channels <= kMaxOutputChannels && sampleRate >= 1 &&
+         sampleRate <= kMaxOutputSampleRate && bitsPerSample <= UINT16_MAX &&
+         platform::isPlayableWidth(static_cast<uint16_t>(bitsPerSample));
+}
+
 int32_t blockSizeFor(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
   int32_t size = sampleRate > 11025 ? 2048 : 1024;
   if (sampleRate > 22050) size *= 2;
   if (channels > 1) size *= 2;
   if (bitsPerSample > 8) size *= 2;
+  // Devices play whole frames only: a block ending mid-frame would lose its
+  // last bytes and start the next block in the wrong channel.
+  int32_t frameBytes = static_cast<int32_t>(channels * bitsPerSample / 8);
+  if (frameBytes > 0 && frameBytes <= size) size -= size % frameBytes;
   return size;
 }
 
@@ -45,7 +56,7 @@ bool OutputQueue::isOpen() const {
 
 bool OutputQueue::openForFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample) {
   std::lock_guard device(deviceLock_);
-  if (!backend_.hasDevice()) {
+  if (!isOutputFormat(channels, sampleRate, bitsPerSample) || !backend_.hasDevice()) {
     closeDeviceLocked();
     return false;
   }

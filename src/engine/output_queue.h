@@ -17,8 +17,17 @@ namespace qv::engine {
 
 using OutputBlock = platform::AudioBlock;
 
+// The formats a run's output opens for, whatever the source kind or plug-in:
+// 1 to 8 channels, 1 to 768000 Hz, 8, 16, 24 or 32 bits. The queue is sized
+// from the format, so a rate beyond any device (a header claiming 2 GHz would
+// size gigabytes of blocks) is refused here before anything is allocated.
+inline constexpr uint32_t kMaxOutputChannels = 8;
+inline constexpr uint32_t kMaxOutputSampleRate = 768000;
+bool isOutputFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample);
+
 // Bytes per block for a format: 1024, 2048 above 11025 Hz, doubled once each for
-// a rate above 22050 Hz, more than one channel and more than 8 bits.
+// a rate above 22050 Hz, more than one channel and more than 8 bits; then
+// lowered to whole sample frames.
 int32_t blockSizeFor(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample);
 
 // Blocks for a queue length: (ms * bytesPerSecond / blockSize) / 1000 + 1, at least 2.
@@ -40,7 +49,8 @@ class OutputQueue {
   uint32_t queueLength() const { return queueLengthMs_; }
 
   // Decoding thread. Opens the device for the format (keeping an open device of
-  // the same format) and allocates the blocks; false leaves the queue closed.
+  // the same format) and allocates the blocks; false leaves the queue closed,
+  // also for a format that is not an output format.
   bool openForFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample);
   // Decoding thread. Waits until a block is free and returns the next one.
   OutputBlock* acquireBlock();
@@ -50,6 +60,13 @@ class OutputQueue {
   // Any thread. Drops everything queued; the device is left paused at position 0.
   void resetQueue();
   void setDevicePaused(bool paused);
+  // Holds the device lock, so that another thread's decision to pause or start
+  // the device and the pause or start itself are one step (every call of the
+  // queue still works inside, the lock being recursive). Lock order as for
+  // deviceLock_: after the Player's locks, before queueLock_.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> holdDevice() const {
+    return std::unique_lock(deviceLock_);
+  }
   // Frames the device has played since its last open or reset; 0 without a device.
   uint32_t playedFrames() const;
   bool allPlayed() const;

@@ -1,8 +1,20 @@
 #include "engine/player.h"
 
+#include <cstdint>
 #include <new>
 
 namespace qv::engine {
+
+namespace {
+
+// Milliseconds truncated to 32 bits. Very low rates can make more than 32 bits
+// hold: those read as the longest time there is.
+int32_t clampedMs(double ms) {
+  if (ms >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return ms > 0 ? static_cast<int32_t>(ms) : 0;
+}
+
+}  // namespace
 
 platform::ThreadPriority threadPriorityFor(int32_t level) {
   if (level <= 2) return platform::ThreadPriority::AboveNormal;
@@ -115,9 +127,12 @@ void Player::joinThreadLocked() {
   decodingThread_.reset();
 }
 
+// The state and the device change under the device lock, where the decoding
+// thread decides to start the device: it sees the pause whole or not at all.
 void Player::pause() {
   std::lock_guard control(controlLock_);
   if (kind_ == SourceKind::None) return;
+  auto device = output_->holdDevice();
   if (state_.load() == PlayerState::Playing) {
     if (!transition(PlayerState::Playing, PlayerState::Paused)) return;
     output_->setDevicePaused(true);
@@ -129,7 +144,9 @@ void Player::pause() {
 
 // With every block at the device nothing more can be queued: start now.
 // Otherwise the decoding thread starts the device once the prebuffer is met.
+// Under the device lock, like the decoding thread's count of queued blocks.
 void Player::resumeLocked() {
+  auto device = output_->holdDevice();
   if (output_->isOpen() && output_->queuedBlocks() == output_->blockCount())
     output_->setDevicePaused(false);
   else
@@ -172,7 +189,7 @@ bool Player::seekLocked(int32_t ms) {
     std::lock_guard decode(decodeLock_);
     ok = source_->seek(ms);
   }
-  if (ok && decodingThread_ && !decodingThread_->finished())
+  if (ok && lowerWhileFilling_.load() && decodingThread_ && !decodingThread_->finished())
     decodingThread_->setPriority(platform::ThreadPriority::BelowNormal);
   return ok;
 }
@@ -188,12 +205,12 @@ int32_t Player::position() {
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
   double samples = seekTargetSamples_.load();
   if (state_.load() != PlayerState::Stopped) samples += output_->playedFrames();
-  return static_cast<int32_t>(samples * 1000.0 / streamInfo_.sampleRate);
+  return clampedMs(samples * 1000.0 / streamInfo_.sampleRate);
 }
 
 int32_t Player::duration() const {
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
-  return static_cast<int32_t>(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
+  return clampedMs(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
 }
 
 void Player::setVolume(uint32_t level) {
@@ -225,6 +242,12 @@ OutputSettings Player::getOutputSettings() const {
 
 void Player::applyPreamp(uint8_t* data, uint32_t n, uint32_t bitsPerSample) const {
   preamp_.apply(data, n, bitsPerSample);
+}
+
+std::vector<std::u16string> Player::filePatterns() const {
+  std::vector<std::u16string> patterns;
+  for (const auto& source : sources_) source->addFilePatterns(patterns);
+  return patterns;
 }
 
 }  // namespace qv::engine

@@ -79,6 +79,9 @@ class Player {
   EqualizerSettings getEqualizer() const { return equalizer_; }
   bool setOutputSettings(const OutputSettings& settings);
   OutputSettings getOutputSettings() const;
+  // The file-name patterns of what the sources open, in the order open tries
+  // them: plug-ins first, then the built-in kinds. Fixed after create.
+  std::vector<std::u16string> filePatterns() const;
 
   PlayerState state() const { return state_.load(); }
   SourceKind kind() const { return kind_; }
@@ -133,6 +136,7 @@ class Player {
   bool prepareOutput();
   bool lockControlUnlessStopped();
   void applyPrebufferRule();
+  bool startHeldDevice();
   void drainOutput(bool& seekArrived);
   void setThreadPriority(int32_t level);
   void countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n);
@@ -162,7 +166,10 @@ class Player {
   std::atomic<bool> seekPending_{false};
   std::atomic<bool> prebuffering_{false};
   std::atomic<uint32_t> seekTargetSamples_{0};
-  RunBlock runBlock_;  // decoding thread only
+  // Set by the decoding thread as its run starts, read by seek: the thread may
+  // run below normal while the queue fills because it can be raised again.
+  std::atomic<bool> lowerWhileFilling_{false};
+  RunBlock runBlock_;         // decoding thread only
   bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
 
   EqualizerSettings equalizer_{};  // UI thread

@@ -17,6 +17,14 @@ struct EqualizerSettings {
 inline constexpr int32_t kEqualizerNeutral = 31;
 inline constexpr int32_t kEqualizerMaxPosition = 63;
 
+// The ranges a user's OutputSettings are kept to, and the two decoding
+// priorities offered (OutputSettings::decodePriority).
+inline constexpr int32_t kMinChosenQueueLengthMs = 1000;
+inline constexpr int32_t kMaxChosenQueueLengthMs = 5000;
+inline constexpr int32_t kMaxPrebufferPercent = 100;
+inline constexpr int32_t kNormalDecodePriority = 3;
+inline constexpr int32_t kLowDecodePriority = 4;
+
 struct OutputSettings {
   int32_t decodePriority = 2;  // 2 above normal, 3 normal, 4 below normal
   int32_t queueLengthMs = 1000;

@@ -10,6 +10,8 @@ DecoderPlugin::DecoderPlugin(platform::DynamicLibrary library, const DecoderInte
     : library_(std::move(library)), table_(table) {
   table_.init();
   capabilities_ = table_.capabilities();
+  if (auto patterns = library_.function<MapGetFilePatternsFunction>(DECODER_PATTERNS_EXPORT_NAME))
+    filePatterns_ = parseFilePatterns(patterns());
 }
 
 DecoderPlugin::~DecoderPlugin() {
@@ -23,6 +25,24 @@ bool isAcceptableTable(const DecoderInterface* t) {
          t->unused3 && t->unused4 && t->unused5 && t->openFile && t->seek && t->start &&
          t->decode && t->rewind && t->close && t->unused6 && t->unused7 && t->streamOpen &&
          t->streamDecode && t->streamClose;
+}
+
+std::vector<std::u16string> parseFilePatterns(const char16_t* text) {
+  std::vector<std::u16string> patterns;
+  if (!text) return patterns;
+  std::u16string pattern;
+  const auto finish = [&] {
+    if (!pattern.empty() && pattern != u"*") patterns.push_back(pattern);
+    pattern.clear();
+  };
+  for (size_t i = 0; i < DECODER_PATTERNS_MAX_UNITS && text[i] != 0; ++i) {
+    if (text[i] == u';')
+      finish();
+    else
+      pattern += text[i];
+  }
+  finish();
+  return patterns;
 }
 
 namespace {
@@ -51,7 +71,8 @@ PluginList loadPlugins(const std::u16string& folder) {
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& entry : entries) {
-    if (entry.isFolder) continue;
+    // Opening a pipe or a device would block or fail; only files are libraries.
+    if (!entry.isFile) continue;
     if (auto plugin = loadPlugin(folder + entry.name)) plugins.push_back(std::move(plugin));
   }
   return plugins;

@@ -24,11 +24,14 @@ class DecoderPlugin {
   const DecoderInterface& table() const { return table_; }
   uint32_t capabilities() const { return capabilities_; }
   bool has(uint32_t capability) const { return (capabilities_ & capability) != 0; }
+  // The file-name patterns of its optional mapGetFilePatterns export; empty without it.
+  const std::vector<std::u16string>& filePatterns() const { return filePatterns_; }
 
  private:
   platform::DynamicLibrary library_;  // declared first: unloaded after deinit
   const DecoderInterface& table_;
   uint32_t capabilities_ = 0;
+  std::vector<std::u16string> filePatterns_;
 };
 
 // In load order: the order in which openFile is offered files.
@@ -38,8 +41,15 @@ using PluginList = std::vector<std::unique_ptr<DecoderPlugin>>;
 // entry from init to streamClose present.
 bool isAcceptableTable(const DecoderInterface* table);
 
-// Loads every acceptable plug-in among the "*.so" files of folder (ending in
-// '/'), in the order of their names. Libraries without the export or with an
+// The patterns of a mapGetFilePatterns text: split at ';', read up to its zero
+// or DECODER_PATTERNS_MAX_UNITS units (a text without a zero there is cut),
+// without empty patterns and "*" alone (which would list every file). Null
+// gives none.
+std::vector<std::u16string> parseFilePatterns(const char16_t* text);
+
+// Loads every acceptable plug-in among the "*.so" regular files of folder
+// (ending in '/'), in the order of their names; folders, pipes and devices of
+// that name are passed over. Libraries without the export or with an
 // unacceptable table are unloaded again. An empty folder loads nothing.
 PluginList loadPlugins(const std::u16string& folder);
 

@@ -3,12 +3,11 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/output_queue.h"
+
 namespace qv::engine {
 
 namespace {
-
-constexpr int32_t kMaxChannels = 8;
-constexpr int32_t kMaxSampleRate = 768000;
 
 // A sample count in double precision, truncated and kept inside 32 bits.
 uint32_t toSampleCount(double samples) {
@@ -35,10 +34,10 @@ DecoderPlugin* PluginSource::current() const {
 // The output opens with this format, so a plug-in that announces one no device
 // can take is treated as not accepting the file.
 bool PluginSource::acceptsInfo(const PluginTrackInfo& info) const {
-  bool bitsOk = info.bitsPerSample == 8 || info.bitsPerSample == 16 || info.bitsPerSample == 24 ||
-                info.bitsPerSample == 32;
-  return bitsOk && info.channels >= 1 && info.channels <= kMaxChannels && info.sampleRate >= 1 &&
-         info.sampleRate <= kMaxSampleRate;
+  return info.channels > 0 && info.sampleRate > 0 && info.bitsPerSample > 0 &&
+         isOutputFormat(static_cast<uint32_t>(info.channels),
+                        static_cast<uint32_t>(info.sampleRate),
+                        static_cast<uint32_t>(info.bitsPerSample));
 }
 
 bool PluginSource::open(const std::u16string& path) {
@@ -129,6 +128,11 @@ void PluginSource::setEqualizer(const EqualizerSettings& settings) {
   for (size_t i = 0; i < settings.band.size(); ++i) values[2 + i] = settings.band[i];
   for (const auto& plugin : plugins_)
     if (plugin->has(CapOwnEqualizer)) plugin->table().setEqualizer(values);
+}
+
+void PluginSource::addFilePatterns(std::vector<std::u16string>& patterns) const {
+  for (const auto& plugin : plugins_)
+    patterns.insert(patterns.end(), plugin->filePatterns().begin(), plugin->filePatterns().end());
 }
 
 }  // namespace qv::engine

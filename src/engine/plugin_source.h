@@ -27,6 +27,8 @@ class PluginSource : public Source {
   void rewind() override;
   void close() override;
   uint32_t bitsPerSample() const override { return pluginBits_; }
+  // Every plug-in's patterns, in load order.
+  void addFilePatterns(std::vector<std::u16string>& patterns) const override;
   // Hands the settings to every plug-in that applies the equalizer itself,
   // current or not.
   void setEqualizer(const EqualizerSettings& settings) override;

@@ -13,8 +13,29 @@ int32_t preampGainFromPosition(int32_t position) {
   return static_cast<int32_t>(256.0 * std::pow(10.0, db * 0.05));
 }
 
+namespace {
+
+// Signed little-endian samples of 3 or 4 bytes, scaled like 16-bit ones and
+// held inside their own range.
+void scaleWide(uint8_t* data, uint32_t n, uint32_t width, int32_t gain) {
+  const int64_t highest = (int64_t{1} << (8 * width - 1)) - 1;
+  for (uint32_t i = 0; i + width <= n; i += width) {
+    uint32_t bits = 0;
+    for (uint32_t b = 0; b < width; ++b) bits |= uint32_t{data[i + b]} << (8 * b);
+    // Up to the top byte, then an arithmetic shift spreads the sign.
+    auto sample = static_cast<int32_t>(bits << (32 - 8 * width)) >> (32 - 8 * width);
+    int64_t v = std::clamp((int64_t{sample} * gain) >> 8, -highest - 1, highest);
+    for (uint32_t b = 0; b < width; ++b)
+      data[i + b] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b));
+  }
+}
+
+}  // namespace
+
 void scalePcm(uint8_t* data, uint32_t n, uint32_t bitsPerSample, int32_t gain) {
-  if (bitsPerSample == 16) {
+  if (bitsPerSample == 24 || bitsPerSample == 32) {
+    scaleWide(data, n, bitsPerSample / 8, gain);
+  } else if (bitsPerSample == 16) {
     for (uint32_t i = 0; i + 1 < n; i += 2) {
       auto s = static_cast<int16_t>(data[i] | (data[i + 1] << 8));
       int32_t v = std::clamp((int32_t{s} * gain) >> 8, -32768, 32767);

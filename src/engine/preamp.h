@@ -12,8 +12,9 @@ inline constexpr int32_t kUnityPreampGain = 256;  // 8.8 fixed point
 // 256 * 10^((p - 31) * (-20/31) * 0.05), truncated: +20 dB at 0, 0 dB at 31.
 int32_t preampGainFromPosition(int32_t position);
 
-// Scales n bytes of 16-bit signed little-endian or 8-bit unsigned PCM in place,
-// saturating. Other widths are left as they are.
+// Scales n bytes of 16-, 24- or 32-bit signed little-endian or 8-bit unsigned
+// PCM in place, saturating at the width's range. Other widths are left as they
+// are, and so are the bytes of a sample cut short at the end.
 void scalePcm(uint8_t* data, uint32_t n, uint32_t bitsPerSample, int32_t gain);
 
 // The Player's preamp state: written by setEqualizer on the UI thread, read by

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/player_types.h"
 
@@ -37,6 +38,9 @@ class Source {
   // Decoding thread, under decodeLock, when it acknowledges a seek.
   virtual void resetAfterSeek() {}
   // UI thread, any state, no Player lock.
+  // Adds the file-name patterns of the files this kind opens (for listing
+  // folders; open still decides).
+  virtual void addFilePatterns(std::vector<std::u16string>&) const {}
   virtual void setEqualizer(const EqualizerSettings&) {}
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "util/little_endian.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kWave = fourCc("WAVE");
 constexpr uint32_t kFmt = fourCc("fmt ");
 constexpr uint32_t kFact = fourCc("fact");
 constexpr uint32_t kData = fourCc("data");
+
+constexpr int64_t kFirstChunkAt = 12;  // after "RIFF", its size and "WAVE"
 
 constexpr uint32_t kFormatFieldBytes = 16;  // tag .. bits per sample
 constexpr uint32_t kExtraSizeBytes = 2;
@@ -45,7 +48,8 @@ class Cursor {
     value = util::loadU32(b);
     return true;
   }
-  void skip(uint32_t n) { position_ += n; }
+  void skip(int64_t n) { position_ += n; }
+  void seek(int64_t position) { position_ = position; }
   int64_t position() const { return position_; }
   int64_t remaining() const { return position_ < size_ ? size_ - position_ : 0; }
   bool failed() const { return failed_; }
@@ -81,9 +85,8 @@ class Cursor {
   bool failed_ = false;
 };
 
-WavParseResult readFormat(Cursor& in, WavLayout& layout) {
-  uint32_t size = 0;
-  if (!in.readU32(size)) return WavParseResult::NoFormatChunk;
+// The format chunk's body of size bytes, at the cursor.
+WavParseResult readFormat(Cursor& in, uint32_t size, WavLayout& layout) {
   if (size < kFormatFieldBytes) return WavParseResult::FormatTooShort;
   if (size > in.remaining()) return WavParseResult::FormatTruncated;
   // Nothing past the longest extra part that the 16-bit extra size can describe is read.
@@ -112,27 +115,96 @@ WavParseResult readFormat(Cursor& in, WavLayout& layout) {
   return WavParseResult::Ok;
 }
 
-// Steps over chunks by their sizes until "fmt " and reads it.
-WavParseResult findFormat(Cursor& in, WavLayout& layout) {
-  for (;;) {
-    uint32_t id = 0, size = 0;
-    if (!in.readU32(id)) return WavParseResult::NoFormatChunk;
-    if (id == kFmt) return readFormat(in, layout);
-    if (!in.readU32(size)) return WavParseResult::NoFormatChunk;
-    in.skip(size);
-  }
+struct ChunkHeader {
+  uint32_t id = 0;
+  uint32_t size = 0;
+};
+
+// The chunk header at the cursor; false at the end of the file.
+bool readChunkHeader(Cursor& in, ChunkHeader& chunk) {
+  return in.readU32(chunk.id) && in.readU32(chunk.size);
 }
 
-// After the format: an optional "fact", then "data" found by sliding a
-// four-byte window one byte at a time; a data chunk of size 0 is passed over.
-WavParseResult findData(Cursor& in, WavLayout& layout) {
+// Bytes from a chunk's body to the next chunk: RIFF pads an odd size with one
+// byte, which some writers leave out.
+int64_t chunkSpan(uint32_t size, bool padded) {
+  return int64_t{size} + (padded ? size & 1 : 0);
+}
+
+// Where the format chunk's body ended.
+struct FormatEnd {
+  int64_t position = 0;
+  bool odd = false;
+};
+
+// Steps over chunks by their sizes until "fmt " and reads it: first honouring
+// pad bytes, then, when that finds none, without them.
+WavParseResult findFormat(Cursor& in, WavLayout& layout, FormatEnd& end) {
+  for (bool padded : {true, false}) {
+    in.seek(kFirstChunkAt);
+    ChunkHeader chunk;
+    while (readChunkHeader(in, chunk)) {
+      if (chunk.id == kFmt) {
+        WavParseResult result = readFormat(in, chunk.size, layout);
+        end = {in.position(), (chunk.size & 1) != 0};
+        return result;
+      }
+      in.skip(chunkSpan(chunk.size, padded));
+    }
+    if (in.failed()) break;
+  }
+  return WavParseResult::NoFormatChunk;
+}
+
+// Data of size bytes at the cursor, cut to what the file holds.
+void takeData(Cursor& in, uint32_t size, WavLayout& layout) {
+  layout.dataStart = in.position();
+  layout.dataLength = static_cast<uint32_t>(std::min<int64_t>(size, in.remaining()));
+}
+
+// The first chunk after the format may be "fact", with its 4-byte sample count.
+WavParseResult readFact(Cursor& in, uint32_t size, WavLayout& layout) {
+  if (size != 4 || !in.readU32(layout.factSamples)) return WavParseResult::BadFact;
+  layout.hasFact = true;
+  return WavParseResult::Ok;
+}
+
+// Walks the chunks from `from` by their sizes to the first "data" chunk that
+// holds bytes. NoDataChunk when the walk reaches the end of the file, or a
+// chunk whose size runs past it, without finding one.
+WavParseResult walkToData(Cursor& in, int64_t from, bool padded, WavLayout& layout) {
+  in.seek(from);
+  layout.hasFact = false;
+  layout.factSamples = 0;
+  ChunkHeader chunk;
+  for (bool first = true; readChunkHeader(in, chunk); first = false) {
+    if (chunk.id == kData && chunk.size > 0) {
+      takeData(in, chunk.size, layout);
+      return WavParseResult::Ok;
+    }
+    if (first && chunk.id == kFact) {
+      if (readFact(in, chunk.size, layout) != WavParseResult::Ok) return WavParseResult::BadFact;
+      continue;
+    }
+    if (chunk.size > in.remaining()) break;
+    in.skip(chunkSpan(chunk.size, padded));
+  }
+  return WavParseResult::NoDataChunk;
+}
+
+// The fallback for chunk sizes that do not hold together: an optional "fact"
+// right after the format, then "data" found by sliding a four-byte window one
+// byte at a time; a data chunk of size 0 is passed over.
+WavParseResult searchData(Cursor& in, int64_t from, WavLayout& layout) {
+  in.seek(from);
+  layout.hasFact = false;
+  layout.factSamples = 0;
   uint8_t window[4];
   if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
   if (util::loadU32(window) == kFact) {
     uint32_t size = 0;
-    if (!in.readU32(size) || size != 4 || !in.readU32(layout.factSamples))
+    if (!in.readU32(size) || readFact(in, size, layout) != WavParseResult::Ok)
       return WavParseResult::BadFact;
-    layout.hasFact = true;
     if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
   }
   for (;;) {
@@ -140,14 +212,23 @@ WavParseResult findData(Cursor& in, WavLayout& layout) {
       std::memmove(window, window + 1, 3);
       if (!in.read(window + 3, 1)) return WavParseResult::NoDataChunk;
     }
-    uint32_t size = 0;
     if (!in.read(window, 4)) return WavParseResult::NoDataChunk;
-    size = util::loadU32(window);
+    uint32_t size = util::loadU32(window);
     if (size == 0) continue;  // the window now holds the four zero bytes
-    layout.dataStart = in.position();
-    layout.dataLength = static_cast<uint32_t>(std::min<int64_t>(size, in.remaining()));
+    takeData(in, size, layout);
     return WavParseResult::Ok;
   }
+}
+
+// After the format: the chunk walk with pad bytes, then without, then the
+// byte-wise search.
+WavParseResult findData(Cursor& in, const FormatEnd& end, WavLayout& layout) {
+  const int64_t padded = end.position + (end.odd ? 1 : 0);
+  for (auto [from, pads] : {std::pair{padded, true}, std::pair{end.position, false}}) {
+    WavParseResult result = walkToData(in, from, pads, layout);
+    if (result != WavParseResult::NoDataChunk || in.failed()) return result;
+  }
+  return searchData(in, end.position, layout);
 }
 
 }  // namespace
@@ -168,8 +249,9 @@ WavParseResult parseWav(WavBytes& bytes, WavLayout& layout) {
   WavParseResult result = WavParseResult::NotRiffWave;
   if (in.readU32(riff) && riff == kRiff && in.readU32(riffSize) && in.readU32(wave) &&
       wave == kWave) {
-    result = findFormat(in, layout);
-    if (result == WavParseResult::Ok) result = findData(in, layout);
+    FormatEnd formatEnd;
+    result = findFormat(in, layout, formatEnd);
+    if (result == WavParseResult::Ok) result = findData(in, formatEnd, layout);
   }
   if (in.failed()) return WavParseResult::ReadError;
   if (result != WavParseResult::Ok) return result;

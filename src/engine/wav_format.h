@@ -57,10 +57,11 @@ enum class WavParseResult {
   ReadError,
 };
 
-// Reads the layout. Chunks before "fmt " are skipped by their sizes; after the
-// format (and an optional "fact" right behind it) "data" is searched for byte
-// by byte, skipping data chunks of size 0. PCM data is cut to whole sample
-// frames.
+// Reads the layout. Chunks are walked by their sizes, honouring the pad byte
+// after an odd size and falling back to the reading without it; an optional
+// "fact" may follow the format right behind it, and data chunks of size 0 are
+// passed over. When the sizes after the format lead nowhere, "data" is searched
+// for byte by byte. PCM data is cut to whole sample frames.
 WavParseResult parseWav(WavBytes& bytes, WavLayout& layout);
 
 // Length in samples per channel: PCM from the data length; other tags from the

@@ -22,6 +22,9 @@ class WavSource : public Source {
 
   explicit WavSource(Player& player) : player_(player) {}
   SourceKind kind() const override { return SourceKind::Wav; }
+  void addFilePatterns(std::vector<std::u16string>& patterns) const override {
+    patterns.push_back(u"*.wav");
+  }
   bool open(const std::u16string& path) override;
   DecodeResult decodeLoop() override;
   bool seek(int32_t ms) override;

@@ -99,16 +99,24 @@ void drawButton(Surface& target, const SkinElement& button, const DisplayTables&
            lookOf(pressed, tables.indicator(b.command)), b.left, b.top);
 }
 
+// The wheel is composed in its square, so that no piece reaches past it, and
+// then laid over the target. Only the part of the square on the target is
+// held: a wheel may reach past the face, or be far larger than it.
 void drawWheel(Surface& target, const SkinElement& wheel, const DisplayTables& tables) {
   const skin::WheelLayout w = wheel.wheel();
   const int r = w.radius;
-  Surface square(2 * r, 2 * r);
+  const Rect shown =
+      Rect{w.centreX - r, w.centreY - r, w.centreX + r, w.centreY + r}.intersect(target.bounds());
+  Surface part(shown.width(), shown.height());
+  if (part.empty()) return;
+  // Square coordinates to part coordinates.
+  const int dx = w.centreX - r - shown.left, dy = w.centreY - r - shown.top;
   // Whatever the face picture leaves uncovered stays transparent.
-  square.fill(platform::kMagenta);
+  part.fill(platform::kMagenta);
   const bool ringHeld = wheel.pressState == static_cast<int32_t>(skin::PressState::Pressed);
   const SkinBitmap& face =
       wheel.bitmap(ringHeld ? skin::picture::WheelFaceHeld : skin::picture::WheelFace);
-  if (face.loaded) square.copyFrom(face.surface, 0, 0);
+  if (face.loaded) part.copyFrom(face.surface, dx, dy);
 
   const SkinBitmap& dot = wheel.bitmap(skin::picture::WheelDot);
   if (dot.loaded) {
@@ -116,7 +124,7 @@ void drawWheel(Surface& target, const SkinElement& wheel, const DisplayTables& t
       const double theta = static_cast<double>(k) / w.dotCount * kTwoPi + wheel.angle;
       const int x = static_cast<int>(w.dotCircleRadius * std::cos(theta) + r - dot.width / 2);
       const int y = static_cast<int>(w.dotCircleRadius * std::sin(theta) + r - dot.height / 2);
-      square.copyKeyed(dot.surface, x, y);
+      part.copyKeyed(dot.surface, x + dx, y + dy);
     }
   }
 
@@ -124,17 +132,17 @@ void drawWheel(Surface& target, const SkinElement& wheel, const DisplayTables& t
     return lookOf(wheel.pressState == static_cast<int32_t>(pressedState),
                   tables.indicator(indicator));
   };
-  const int bandTop = r - limitOffset(w.bandHalfHeight);
-  drawLook(square, wheel, skin::picture::WheelLeft,
-           look(skin::PressState::WheelLeft, w.leftCommand), 0, bandTop);
-  drawLook(square, wheel, skin::picture::WheelRight,
+  const int bandTop = r - limitOffset(w.bandHalfHeight) + dy;
+  drawLook(part, wheel, skin::picture::WheelLeft, look(skin::PressState::WheelLeft, w.leftCommand),
+           dx, bandTop);
+  drawLook(part, wheel, skin::picture::WheelRight,
            look(skin::PressState::WheelRight, w.rightCommand),
-           2 * r - wheel.bitmap(skin::picture::WheelRight).width, bandTop);
+           2 * r - wheel.bitmap(skin::picture::WheelRight).width + dx, bandTop);
   const int centre = r - limitOffset(w.centreRadius);
-  drawLook(square, wheel, skin::picture::WheelCentre,
-           look(skin::PressState::WheelCentre, w.centreCommand), centre, centre);
+  drawLook(part, wheel, skin::picture::WheelCentre,
+           look(skin::PressState::WheelCentre, w.centreCommand), centre + dx, centre + dy);
 
-  target.copyKeyed(square, w.centreX - r, w.centreY - r);
+  target.copyKeyed(part, shown.left, shown.top);
 }
 
 void drawTextOver(Surface& target, const SkinElement& box, const DisplayTables& tables,
@@ -146,11 +154,14 @@ void drawTextOver(Surface& target, const SkinElement& box, const DisplayTables& 
 void drawTextBox(Surface& target, const Surface& faceBuffer, const SkinElement& box,
                  const DisplayTables& tables, bool clearType) {
   const skin::TextBoxLayout t = box.textBox();
-  Surface patch(t.width, t.height);
+  // The text is laid out in the whole box; only the part on the face is painted.
+  const Rect whole = Rect::fromSize(t.left, t.top, t.width, t.height);
+  const Rect shown = whole.intersect(faceBuffer.bounds()).intersect(target.bounds());
+  Surface patch(shown.width(), shown.height());
   if (patch.empty()) return;
-  patch.copyFrom(faceBuffer, 0, 0, Rect::fromSize(t.left, t.top, t.width, t.height));
-  drawTextAt(patch, t, tables, patch.bounds(), clearType);
-  target.copyFrom(patch, t.left, t.top);
+  patch.copyFrom(faceBuffer, 0, 0, shown);
+  drawTextAt(patch, t, tables, whole.offset(-shown.left, -shown.top), clearType);
+  target.copyFrom(patch, shown.left, shown.top);
 }
 
 Rect sliderArea(const SkinElement& slider) {

@@ -18,7 +18,7 @@ namespace qv::lists::detail {
 
 struct ListWindowState {
   ListWindowClass setup;  // setup.skin is null while the class is not registered
-  MenuPanel panel;        // its rectangle is taken from the skin at registration
+  MenuPanel panel;        // over setup.skin, whose face size places it
 
   platform::Window window = platform::kNoWindow;
   ListModel* model = nullptr;  // the owner's; null shows emptyModel

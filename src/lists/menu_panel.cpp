@@ -21,15 +21,17 @@ void repaint(platform::Window window) {
 
 }  // namespace
 
-MenuPanel::MenuPanel(const skin::Skin& skin) : skin_(&skin) {
-  const int w = skin.faceWidth();
-  const int h = skin.faceHeight();
-  rect_ = {w / 20, h / 20, (w * 19) / 20, (h * 19) / 20};
+platform::Rect MenuPanel::rect() const {
+  if (!skin_) return {};
+  const int w = skin_->faceWidth();
+  const int h = skin_->faceHeight();
+  return {w / 20, h / 20, (w * 19) / 20, (h * 19) / 20};
 }
 
 RowArea MenuPanel::area() const {
   const int32_t stored = skin_ ? skin_->listMetric(skin::metric::RowHeight) : 1;
-  return {rect_.top, rect_.bottom, usableRowHeight(stored)};
+  const platform::Rect panel = rect();
+  return {panel.top, panel.bottom, usableRowHeight(stored)};
 }
 
 void MenuPanel::prepareBackdrop() {
@@ -44,10 +46,11 @@ void MenuPanel::freeBackdrop() {
 void MenuPanel::captureBackdrop(const platform::Surface& window) {
   backdrop_ = platform::Surface(skin_->faceWidth(), skin_->faceHeight());
   backdrop_.copyFrom(window, 0, 0);
-  const platform::Rect frame{rect_.left - kFrameWidth, rect_.top - kFrameWidth,
-                             rect_.right + kFrameWidth, rect_.bottom + kFrameWidth};
+  const platform::Rect panel = rect();
+  const platform::Rect frame{panel.left - kFrameWidth, panel.top - kFrameWidth,
+                             panel.right + kFrameWidth, panel.bottom + kFrameWidth};
   backdrop_.fill(frame, listColour(*skin_, skin::colour::SelectedFill));
-  backdrop_.fill(rect_, listColour(*skin_, skin::colour::Background));
+  backdrop_.fill(panel, listColour(*skin_, skin::colour::Background));
   captured_ = true;
 }
 
@@ -56,12 +59,13 @@ void MenuPanel::draw(const ListModel& model, bool clearType, platform::Surface& 
   if (!captured_) captureBackdrop(window);
 
   const int r = area().rowHeight;
-  const int panelHeight = rect_.height();
-  platform::Surface rows(rect_.width(), panelHeight);
+  const platform::Rect panel = rect();
+  const int panelHeight = panel.height();
+  platform::Surface rows(panel.width(), panelHeight);
   rows.fill(listColour(*skin_, skin::colour::Background));
   rows.fill({0, 0, r, panelHeight}, listColour(*skin_, skin::colour::IconColumn));
 
-  const RowStyle style{*skin_, rowFont(*skin_, clearType), r, rect_.width(), r + 4, true};
+  const RowStyle style{*skin_, rowFont(*skin_, clearType), r, panel.width(), r + 4, true};
   for (int32_t j = 0; j < model.count(); ++j) {
     const int64_t top = int64_t{model.scroll} + int64_t{r} * j;
     if (top > panelHeight) break;  // this row and all after it lie below the panel
@@ -70,12 +74,13 @@ void MenuPanel::draw(const ListModel& model, bool clearType, platform::Surface& 
             static_cast<int>(top));
   }
 
-  backdrop_.copyFrom(rows, rect_.left, rect_.top);
+  backdrop_.copyFrom(rows, panel.left, panel.top);
   window.copyFrom(backdrop_, 0, 0);
 }
 
 void MenuPanel::press(ListModel& model, platform::Window window, int, int y) {
-  if (y < rect_.top || y >= rect_.bottom) return;
+  const platform::Rect panel = rect();
+  if (y < panel.top || y >= panel.bottom) return;
   gesture_.begin(Gesture::Mode::ListPress, y, model.scroll);
   model.selected = rowAt(model, area(), y);
   repaint(window);

@@ -20,13 +20,13 @@ namespace qv::lists {
 class MenuPanel {
  public:
   MenuPanel() = default;
-  // The panel covers the middle of the skin's face, leaving a twentieth on
-  // every side. Made once, after the start-up skin has loaded; a skin loaded
-  // later keeps this rectangle. skin outlives the panel (a new skin is loaded
-  // into the same object), and its colours, metrics and icons are read live.
-  explicit MenuPanel(const skin::Skin& skin);
+  // skin outlives the panel (a new skin is loaded into the same object); its
+  // size, colours, metrics and icons are read live, so a skin of another
+  // face size moves the panel at once.
+  explicit MenuPanel(const skin::Skin& skin) : skin_(&skin) {}
 
-  const platform::Rect& rect() const { return rect_; }
+  // The middle of the skin's face, leaving a twentieth on every side.
+  platform::Rect rect() const;
 
   // The next draw freezes the window's picture as the backdrop.
   void prepareBackdrop();
@@ -55,7 +55,6 @@ class MenuPanel {
   void captureBackdrop(const platform::Surface& window);
 
   const skin::Skin* skin_ = nullptr;
-  platform::Rect rect_;
   platform::Surface backdrop_;  // the window's picture with the frame, while captured
   bool prepared_ = false;
   bool captured_ = false;

@@ -97,7 +97,7 @@ bool chooseStartupSkin(Skin& skin, SkinMessages& messages, const StartupSkinCont
     const std::u16string name = defaultSkinName(context.screenWidth, context.screenHeight);
     if (loadQuietly(skin, folder + name)) {
       skinFileName = name;
-      deleteOtherDefaults(folder, name);
+      if (!context.settingsFileFound) deleteOtherDefaults(folder, name);
       return true;
     }
   }

@@ -55,10 +55,15 @@ struct StartupSkinContext {
   int screenHeight = 0;
   // Whether a valid settings file was read; without one this is the first run.
   bool settingsRead = false;
+  // Whether a settings file was there, read or not. The other default skins
+  // are deleted only on a first run without one: a file that could not be
+  // read says nothing about which skins the user wants.
+  bool settingsFileFound = false;
 };
 
 // Loads the start-up skin into skin. On the first run the default skin named
-// for the screen size is preferred and the other default skins are deleted;
+// for the screen size is preferred and, without any settings file, the other
+// default skins are deleted;
 // then the stored skinFileName; then any *.sk2 in the folder, with messages.
 // skinFileName (the setting) is updated to the file that was loaded. False
 // when no skin could be loaded; the program then ends.

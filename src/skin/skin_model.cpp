@@ -34,10 +34,11 @@ const std::array<int32_t, kListMetricCount> kDefaultListMetrics = {
 
 namespace {
 
-// Positions beyond this, and sizes beyond the face, mark an element as outside
-// the format: the drawing code adds and subtracts these values in int and
-// sizes its temporary pictures by them.
+// Positions and sizes beyond these mark an element as outside the format: the
+// drawing and hit-testing code adds and subtracts them in int. Within them an
+// element may reach past the face; it is drawn clipped to it.
 constexpr int32_t kMaxCoordinate = 32767;
+constexpr int32_t kMaxSize = 32767;
 constexpr int32_t kMaxButtonSize = 65535;
 constexpr int32_t kMaxFontHeight = 512;
 
@@ -51,7 +52,7 @@ bool within(int32_t value, int32_t low, int32_t high) {
 const SkinBitmap kAbsentBitmap;
 
 // Whether the stored parameters fit what the kind does with them.
-bool paramsFit(ElementKind kind, const std::vector<int32_t>& p, int faceWidth, int faceHeight) {
+bool paramsFit(ElementKind kind, const std::vector<int32_t>& p) {
   const auto rectangleFits = [&](int32_t maxWidth, int32_t maxHeight) {
     return isCoordinate(p[0]) && isCoordinate(p[1]) && within(p[2], 0, maxWidth) &&
            within(p[3], 0, maxHeight);
@@ -61,13 +62,11 @@ bool paramsFit(ElementKind kind, const std::vector<int32_t>& p, int faceWidth, i
       return rectangleFits(kMaxButtonSize, kMaxButtonSize);
     case ElementKind::TextBox:
     case ElementKind::Slider:
-      return rectangleFits(faceWidth, faceHeight);
+      return rectangleFits(kMaxSize, kMaxSize);
     case ElementKind::ArtBox:
-      return p[4] == 0 && rectangleFits(faceWidth, faceHeight);
+      return p[4] == 0 && rectangleFits(kMaxSize, kMaxSize);
     case ElementKind::Wheel:
-      // The control's square must fit the face.
-      return isCoordinate(p[0]) && isCoordinate(p[1]) && p[2] >= 1 && p[2] <= faceWidth / 2 &&
-             p[2] <= faceHeight / 2;
+      return isCoordinate(p[0]) && isCoordinate(p[1]) && within(p[2], 1, kMaxCoordinate);
     case ElementKind::Ignored:
       break;
   }
@@ -102,11 +101,11 @@ bool SkinBitmap::opaqueAt(int x, int y) const {
 }
 
 SkinElement::SkinElement(uint16_t storedKind, std::vector<int32_t> params,
-                         std::vector<SkinBitmap> bitmaps, int faceWidth, int faceHeight)
+                         std::vector<SkinBitmap> bitmaps)
     : storedKind_(storedKind), params_(std::move(params)), bitmaps_(std::move(bitmaps)) {
   if (storedKind_ >= kParamsByKind.size() || params_.size() < kParamsByKind[storedKind_]) return;
   const auto kind = static_cast<ElementKind>(storedKind_);
-  if (paramsFit(kind, params_, faceWidth, faceHeight)) kind_ = kind;
+  if (paramsFit(kind, params_)) kind_ = kind;
 }
 
 const SkinBitmap& SkinElement::bitmap(size_t index) const {
@@ -183,8 +182,7 @@ Skin::Skin(const SkinFile& file) : background_(SkinBitmap::fromFile(file.backgro
     bitmaps.reserve(stored.bitmaps.size());
     for (const SkinFileBitmap& picture : stored.bitmaps)
       bitmaps.push_back(SkinBitmap::fromFile(picture));
-    elements_.emplace_back(stored.kind, stored.params, std::move(bitmaps), faceWidth(),
-                           faceHeight());
+    elements_.emplace_back(stored.kind, stored.params, std::move(bitmaps));
   }
   listColours_ = file.listColours;
   listMetrics_ = file.listMetrics;

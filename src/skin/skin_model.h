@@ -146,8 +146,7 @@ enum class WheelZone { Outside, Centre, Left, Right, Ring };
 class SkinElement {
  public:
   SkinElement() = default;
-  SkinElement(uint16_t storedKind, std::vector<int32_t> params, std::vector<SkinBitmap> bitmaps,
-              int faceWidth, int faceHeight);
+  SkinElement(uint16_t storedKind, std::vector<int32_t> params, std::vector<SkinBitmap> bitmaps);
 
   ElementKind kind() const { return kind_; }
   uint16_t storedKind() const { return storedKind_; }

@@ -22,6 +22,9 @@ class Mp3FileSource : public engine::Source {
 
   explicit Mp3FileSource(engine::Player& player) : player_(player) {}
   engine::SourceKind kind() const override { return engine::SourceKind::Mp3; }
+  void addFilePatterns(std::vector<std::u16string>& patterns) const override {
+    patterns.push_back(u"*.mp3");
+  }
   bool open(const std::u16string& path) override;
   engine::DecodeResult decodeLoop() override;
   bool seek(int32_t ms) override;

@@ -15,6 +15,9 @@ class OggFileSource : public engine::Source {
  public:
   explicit OggFileSource(engine::Player& player) : player_(player) {}
   engine::SourceKind kind() const override { return engine::SourceKind::OggVorbis; }
+  void addFilePatterns(std::vector<std::u16string>& patterns) const override {
+    patterns.push_back(u"*.ogg");
+  }
   bool open(const std::u16string& path) override;
   engine::DecodeResult decodeLoop() override;
   bool seek(int32_t ms) override;

@@ -87,12 +87,14 @@ class MainWindowHarness : public ::testing::Test {
       platform::OfflineAudioOptions audio;
       audio.framesPerSecond = pace_;
       audio.monitor = monitor_;
-      return engine::Player::create(
-          {platform::makeOfflineAudioBackend(std::move(audio)), sources::makeStandardSources({})});
+      return engine::Player::create({platform::makeOfflineAudioBackend(std::move(audio)),
+                                     sources::makeStandardSources({pluginFolder_})});
     };
     setup.random = [] { return 1u; };
-    setup.showMessage = [this](platform::Window, skin::MessageKind kind, std::u16string_view text) {
+    setup.showMessage = [this](platform::Window owner, skin::MessageKind kind,
+                               std::u16string_view text) {
       messages_.push_back({kind, std::u16string(text)});
+      messageOwners_.push_back(owner);
     };
     window_ = std::make_unique<app::MainWindow>(std::move(setup));
     const bool created = window_->create();
@@ -149,8 +151,10 @@ class MainWindowHarness : public ::testing::Test {
     bool operator==(const Message&) const = default;
   };
   std::vector<Message> messages_;
+  std::vector<platform::Window> messageOwners_;  // one for each message
   bool noPlayer_ = false;
-  uint32_t pace_ = kSongRate;  // sample frames the offline device plays a second
+  std::u16string pluginFolder_;  // where the Player looks for decoder plug-ins
+  uint32_t pace_ = kSongRate;    // sample frames the offline device plays a second
   HeadlessUi ui_;
   // Last: destroyed first, while the user interface is still open.
   std::unique_ptr<app::MainWindow> window_;

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
 #include "app/main_menu.h"
 #include "app/resources.h"
 #include "app/settings/settings_file.h"
+#include "dialogs/equalizer_window.h"
 #include "main_window_harness.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/widgets/dialog.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using app::MainMenuRow;
@@ -162,6 +165,41 @@ TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
   EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
 }
 
+// Turning a ring that chooses the entry is a Previous or Next of its own: the
+// album art waits again and the Previous and Next looks follow.
+TEST_F(MainWindowTest, ChoosingTheEntryWithTheRingActsLikeNext) {
+  skin::SkinFile file = test::smallSkinFile();
+  file.elements[0].params[4] = static_cast<int32_t>(skin::Command::Previous);  // the button
+  file.elements[2].params[6] = static_cast<int32_t>(skin::RingAction::ChooseEntry);
+  test::writeBytes(folder_.path() + "skins/default-240-320.sk2", skin::writeSkinFile(file));
+  ASSERT_TRUE(start());
+  platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_FALSE(timerRunning(app::timer::AlbumArt));
+  const skin::SkinElement& previous = window_->skin().element(0);
+  const int top = platform::navigationBarHeight();
+  const auto buttonPixel = [&] { return platform::composedScreen().pixel(5, top + 5); };
+  // On the first entry the Previous button shows its active look.
+  EXPECT_EQ(buttonPixel(), previous.bitmap(skin::picture::ButtonNormal + 2).surface.pixel(3, 2));
+
+  // A quarter-turn clockwise from 12 o'clock on the ring (centre (20, 19), radius 10).
+  const auto at = [](double angle) {
+    return platform::packPoint(static_cast<int>(20 + 7 * std::cos(angle)),
+                               static_cast<int>(19 + 7 * std::sin(angle)));
+  };
+  const double start = -M_PI / 2;
+  platform::sendMessage(w(), platform::MsgStylusDown, 0, at(start));
+  for (int step = 1; step <= 8; ++step)
+    platform::sendMessage(w(), platform::MsgStylusMove, 0, at(start + step * 0.1));
+  platform::sendMessage(w(), platform::MsgStylusUp, 0, at(start + 0.8));
+  platform::pumpMessages();
+
+  EXPECT_EQ(window_->playlist()->playlist.current(), 1);
+  EXPECT_EQ(text(TextSlot::TitleText), u"Second");
+  EXPECT_FALSE(indicator(Indicator::AtFirst));
+  EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
+  EXPECT_EQ(buttonPixel(), previous.bitmap(skin::picture::ButtonNormal).surface.pixel(3, 2));
+}
+
 TEST_F(MainWindowTest, ActionOnAnEmptyPlaylistDoesNothing) {
   app::savePlaylist(folder_.path16(), app::Playlist());
   ASSERT_TRUE(start());
@@ -192,6 +230,100 @@ TEST_F(MainWindowTest, ExitWhilePlayingWritesThePlaylistAndTheSettingsAndQuits) 
   expected.volume = 90;
   EXPECT_EQ(test::readBytes(folder_.path() + "config.dat"), app::encodeSettingsFile(expected));
   EXPECT_EQ(test::readBytes(folder_.path() + "config.dat").size(), 80u + 2 + 2 + 2 + 2 * 19);
+}
+
+// What start-up makes of config.dat, with the two default skins in the
+// folder: a file that could not be read gives the defaults, and never costs
+// the user a skin.
+TEST_F(MainWindowTest, SettingsFileCasesReadTheLayoutAndKeepBothDefaultSkins) {
+  app::AppSettings stored;
+  stored.volume = 35;
+  stored.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Blank);
+  stored.prevNextChangesSong = 1;
+  stored.equalizer.preamp = 12;
+  stored.browserFolder = u"/music/";
+  stored.skinFileName = u"default-480-640.sk2";
+  const std::vector<uint8_t> exact = app::encodeSettingsFile(stored);
+  const auto followedBy = [&](size_t count) {
+    std::vector<uint8_t> bytes = exact;
+    bytes.resize(exact.size() + count, 0xA5);
+    return bytes;
+  };
+  std::vector<uint8_t> version1002 = exact;
+  version1002[0] = 1002 & 0xFF;  // 1003 and 1002 differ in the low byte only
+  // Cut after the first seven units of the skin name: "default".
+  const size_t nameAt = exact.size() - 2 * stored.skinFileName.size();
+  const std::vector<uint8_t> cut(exact.begin(), exact.begin() + nameAt + 2 * 7);
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool read;  // the stored values, or the defaults
+  };
+  const std::vector<Case> cases = {
+      {"exact layout", exact, true},
+      {"three bytes after it", followedBy(3), true},
+      {"300 KB after it", followedBy(300 * 1024), true},
+      {"version 1002", version1002, false},
+      {"cut inside the skin name", cut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeBytes(folder_.path() + "skins/default-480-640.sk2", test::smallSkinBytes());
+    test::writeBytes(folder_.path() + "config.dat", c.bytes);
+    ASSERT_TRUE(start());
+    const app::AppSettings& s = window_->settings();
+    const app::AppSettings& wanted = c.read ? stored : app::AppSettings{};
+    EXPECT_EQ(s.volume, wanted.volume);
+    EXPECT_EQ(s.leftSoftKeyAction, wanted.leftSoftKeyAction);
+    EXPECT_EQ(s.prevNextChangesSong, wanted.prevNextChangesSong);
+    EXPECT_EQ(s.equalizer, wanted.equalizer);
+    EXPECT_EQ(s.browserFolder, wanted.browserFolder);
+    EXPECT_EQ(platform::softKeyText(w(), 0), c.read ? u"Blank" : u"Exit");
+    if (c.bytes == cut)  // a name cut short loads nothing: a skin of the folder is taken
+      EXPECT_TRUE(s.skinFileName == u"default-240-320.sk2" ||
+                  s.skinFileName == u"default-480-640.sk2");
+    else
+      EXPECT_EQ(s.skinFileName, c.read ? stored.skinFileName : u"default-240-320.sk2");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "skins/default-240-320.sk2"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "skins/default-480-640.sk2"));
+    window_.reset();
+  }
+}
+
+// The headless screen cannot minimize, like a full-screen panel: the player
+// must still be reachable while the music plays.
+TEST_F(MainWindowTest, MinimizedOnAScreenThatCannotMinimizeAKeyBringsThePlayerBack) {
+  app::AppSettings settings;
+  settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Minimize);
+  writeSettings(settings);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  platform::injectKey(platform::DeviceKey::F1);  // Minimize
+  platform::pumpMessages();
+  ASSERT_EQ(platform::activeWindow(), platform::kNoWindow);
+
+  // The action key wakes the player and does not pause it.
+  platform::injectKey(platform::DeviceKey::Return);
+  platform::pumpMessages();
+  EXPECT_EQ(platform::activeWindow(), w());
+  EXPECT_EQ(window_->player()->state(), engine::PlayerState::Playing);
+  const platform::Surface& screen = platform::composedScreen();
+  EXPECT_EQ(screen.pixel(30, platform::navigationBarHeight() + 28),
+            window_->skin().faceBuffer().pixel(30, 28));
+
+  // Escape, the close button, minimizes the main window too; a tap brings it back.
+  platform::injectKey(platform::DeviceKey::Escape);
+  platform::pumpMessages();
+  ASSERT_EQ(platform::activeWindow(), platform::kNoWindow);
+  platform::injectStylus(platform::StylusPhase::Down, {10, 100});
+  platform::injectStylus(platform::StylusPhase::Up, {10, 100});
+  platform::pumpMessages();
+  EXPECT_EQ(platform::activeWindow(), w());
+  // And keys work again.
+  platform::injectKey(platform::DeviceKey::Down);
+  platform::pumpMessages();
+  EXPECT_EQ(text(TextSlot::VolumeText), u"95%");
 }
 
 TEST_F(MainWindowTest, TheLeftSoftKeyFollowsItsSetting) {
@@ -325,8 +457,7 @@ class AboutBoxLook {
     if (!platform::isDialog(box)) return;
     seen = true;
     platform::updateWindow(box);
-    const char* dir = std::getenv("QV_BUILD");
-    if (dir) platform::saveScreenPng(std::string(dir) + "/about-box.png");
+    platform::saveScreenPng(test::buildDir() + "/about-box.png");
     name = platform::itemText(box, app::kAboutNameText);
     version = platform::itemText(box, app::kAboutVersionText);
     nameHeight = platform::itemFont(box, app::kAboutNameText).pixelHeight();
@@ -355,6 +486,31 @@ TEST_F(MainWindowTest, TheAboutRowShowsTheBoxWithItsFontsUntilItIsClosed) {
   EXPECT_EQ(about.creditHeight, about.textHeight);
   EXPECT_FALSE(window_->menuOpen());
   EXPECT_EQ(platform::activeWindow(), w());
+}
+
+TEST_F(MainWindowTest, TheEqualizerRowOpensTheWindowUntilThePlayerComesBack) {
+  ASSERT_TRUE(start());
+  engine::EqualizerSettings playing;
+  playing.band[0] = 7;
+  window_->player()->setEqualizer(playing);
+  softKey(app::kRightSoftKeyCommand);
+  for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
+  key(platform::KeyAction);
+  const dialogs::EqualizerView* view = dialogs::equalizerView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(platform::activeWindow(), view->window);
+  EXPECT_EQ(platform::caption(view->window), u"Equalizer");
+  EXPECT_EQ(view->settings, playing);
+  EXPECT_EQ(view->layout.panel.right, window_->skin().faceWidth() - 2);
+
+  // The navigation bar's close button brings the player back, which closes
+  // the equalizer and writes its presets.
+  platform::injectKey(platform::DeviceKey::Escape);
+  platform::pumpMessages();
+  platform::pumpMessages();
+  EXPECT_EQ(dialogs::equalizerView(), nullptr);
+  EXPECT_EQ(platform::activeWindow(), w());
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "preset.eql"));
 }
 
 TEST_F(MainWindowTest, TheMenuPaintsOverTheFaceAndTheFaceComesBack) {

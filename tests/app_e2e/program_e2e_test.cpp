@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,10 +31,12 @@
 #include "platform/audio/audio_device.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/ui_automation.h"
+#include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
+#include "support/fixtures.h"
 #include "support/headless_ui.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
@@ -65,9 +68,8 @@ uintmax_t fileSize(const std::string& path) {
 class ProgramFolder {
  public:
   ProgramFolder() {
-    const char* built = std::getenv("QV_PROGRAM_DIR");
-    if (!built || !folder_.created()) return;
-    const fs::path from(built);
+    if (!folder_.created()) return;
+    const fs::path from(test::programDir());
     std::error_code error;
     fs::copy_file(from / "quorvane", path() + "quorvane", error);
     fs::copy(from / "skins", path() + "skins", fs::copy_options::recursive, error);
@@ -93,14 +95,21 @@ class ProgramFolder {
 // The exit code of a child that could not take the user id it was given.
 constexpr int kCannotChangeUser = 120;
 
-// The executable run as a child with some variables of its environment set,
-// under another user id when one is given (which needs root).
+// The executable run as a child with some variables of its environment set
+// (in place of any the test's own environment has), under another user id
+// when one is given (which needs root).
 class Child {
  public:
   Child(const std::string& program, const std::vector<std::string>& settings,
         std::optional<uid_t> user = std::nullopt) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    const auto setHere = [&settings](std::string_view variable) {
+      for (const std::string& s : settings)
+        if (variable.substr(0, variable.find('=') + 1) == s.substr(0, s.find('=') + 1)) return true;
+      return false;
+    };
+    for (char** e = environ; *e; ++e)
+      if (!setHere(*e)) env.emplace_back(*e);
     for (const std::string& s : settings) env.push_back(s);
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
@@ -155,6 +164,43 @@ bool listening(const std::string& name) {
 }
 
 const std::vector<std::string> kQuietChild = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+
+// An X server of the test's own (Xvfb), which the test can take away.
+class XServer {
+ public:
+  XServer() {
+    int report[2];
+    if (::pipe(report) != 0) return;
+    const std::string fd = std::to_string(report[1]);
+    std::string name = "Xvfb";
+    std::vector<std::string> args = {name,      "-displayfd", fd,           "-nolisten", "tcp",
+                                     "-screen", "0",          "800x600x24", "-noreset",  "-nolock"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    ::close(report[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && ::read(report[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(report[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() { stop(); }
+  bool started() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
 
 TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
   ProgramFolder folder;
@@ -220,6 +266,37 @@ TEST(ProgramE2e, TheSameFolderRunsOnceForEachUser) {
   EXPECT_EQ(first.waitExit(10000), 0);
   second.signal(SIGTERM);
   second.waitExit(10000);
+}
+
+// The X server goes away under a playing player: it ends by itself with the
+// code for a lost display, after writing the playlist and the settings.
+TEST(ProgramE2e, LosingTheDisplayWhilePlayingWritesBothFilesAndEndsWithItsCode) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ready());
+  XServer server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const std::string audio = folder.path() + "audio.raw";
+  Child player(folder.path() + "quorvane", {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11",
+                                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  ASSERT_TRUE(player.started());
+  // Right selects the second entry, Down lowers the volume to 95 %, Return plays.
+  const std::string keys = "DISPLAY=" + server.display() +
+                           " xdotool search --sync --onlyvisible --name '^Quorvane$'"
+                           " windowfocus --sync key Right Down Return";
+  ASSERT_EQ(std::system(keys.c_str()), 0);
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (fileSize(audio) < 44100 * 4 && Clock::now() < end && !player.waitExit(0))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(fileSize(audio), 44100u * 4) << "the player did not play";
+  EXPECT_FALSE(fs::exists(folder.path() + "config.dat"));
+
+  server.stop();
+  EXPECT_EQ(player.waitExit(10000), platform::kDisplayLostExitCode);
+  EXPECT_EQ(readBytes(folder.path() + "playlist.qpl"),
+            app::encodePlaylistFile(app::Playlist(folder.entries(), 1)));
+  app::AppSettings expected;
+  expected.volume = 95;
+  EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(expected));
 }
 
 // A session inside this process, so the test can drive it: SDL's disk audio
@@ -329,7 +406,7 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   for (int y = 0; y < firstScreen.height(); ++y)
     for (int x = 0; x < firstScreen.width(); ++x) colours.insert(firstScreen.row(y)[x]);
   EXPECT_GT(colours.size(), 50u);
-  const std::string shots = std::getenv("QV_BUILD") ? std::getenv("QV_BUILD") : ".";
+  const std::string shots = test::buildDir();
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-first-face.png"));
 
   // The action key plays the current entry into the disk driver's file.

@@ -49,10 +49,10 @@ Colour gradient(int x, int y) {
 }
 
 TEST_F(AlbumArt, SqueezesTheWholePictureIntoTheBox) {
-  JpegSpec spec;
-  spec.width = spec.height = 300;
-  spec.colour = gradient;
-  put("album/Folder.jpg", makeJpeg(spec));
+  JpegRecipe recipe;
+  recipe.width = recipe.height = 300;
+  recipe.colour = gradient;
+  put("album/Folder.jpg", makeJpeg(recipe));
   const Rect box = Rect::fromSize(10, 10, 100, 80);
   skin::Skin skin = artSkin(120, 100, {box});
 

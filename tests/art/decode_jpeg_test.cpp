@@ -74,13 +74,14 @@ TEST_F(DecodeJpeg, ShowsGreyAndFourComponentFilesAsColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    JpegSpec spec;
-    spec.width = 24;
-    spec.height = 16;
-    spec.colour = [&](int, int) { return orange; };
-    spec.colours = c.colours;
-    spec.scans = c.scans;
-    const std::optional<platform::Surface> decoded = art::decodeJpeg(put(makeJpeg(spec)), {24, 16});
+    JpegRecipe recipe;
+    recipe.width = 24;
+    recipe.height = 16;
+    recipe.colour = [&](int, int) { return orange; };
+    recipe.colours = c.colours;
+    recipe.scans = c.scans;
+    const std::optional<platform::Surface> decoded =
+        art::decodeJpeg(put(makeJpeg(recipe)), {24, 16});
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(areaIs(*decoded, decoded->bounds(), c.expected));
   }
@@ -89,16 +90,16 @@ TEST_F(DecodeJpeg, ShowsGreyAndFourComponentFilesAsColour) {
 // A picture over a grid of colours, top left red: rows upside down, columns
 // mirrored or colours swapped all show.
 TEST_F(DecodeJpeg, KeepsRowsColumnsAndColoursInTheirPlaces) {
-  JpegSpec spec;
-  spec.width = 32;
-  spec.height = 32;
+  JpegRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 32;
   const auto quadrant = [](int x, int y) -> Colour {
     if (y < 16) return x < 16 ? Colour{255, 0, 0} : Colour{0, 255, 0};
     return x < 16 ? Colour{0, 0, 255} : Colour{255, 255, 255};
   };
-  spec.colour = quadrant;
-  spec.quality = 100;
-  const std::optional<platform::Surface> decoded = art::decodeJpeg(put(makeJpeg(spec)), {32, 32});
+  recipe.colour = quadrant;
+  recipe.quality = 100;
+  const std::optional<platform::Surface> decoded = art::decodeJpeg(put(makeJpeg(recipe)), {32, 32});
   ASSERT_TRUE(decoded.has_value());
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{4, 4}, {27, 4}, {4, 27}, {27, 27}})
     EXPECT_LE(colourDistance(*decoded->pixel(x, y), quadrant(x, y)), 12) << x << "," << y;
@@ -108,12 +109,13 @@ TEST_F(DecodeJpeg, KeepsRowsColumnsAndColoursInTheirPlaces) {
 // four-component progressive 6000 x 6000 file, the most memory libjpeg takes
 // within the budget, has been checked by hand: it shows, after some seconds.)
 TEST_F(DecodeJpeg, ShowsA6000By6000Cover) {
-  JpegSpec spec;
-  spec.width = spec.height = 6000;
-  spec.colour = [](int, int) { return Colour{150, 150, 150}; };
-  spec.colours = JpegColours::Grey;
-  spec.quality = 50;
-  const std::optional<platform::Surface> decoded = art::decodeJpeg(put(makeJpeg(spec)), {100, 80});
+  JpegRecipe recipe;
+  recipe.width = recipe.height = 6000;
+  recipe.colour = [](int, int) { return Colour{150, 150, 150}; };
+  recipe.colours = JpegColours::Grey;
+  recipe.quality = 50;
+  const std::optional<platform::Surface> decoded =
+      art::decodeJpeg(put(makeJpeg(recipe)), {100, 80});
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->size(), (Size{750, 750}));
   EXPECT_TRUE(areaIs(*decoded, decoded->bounds(), {150, 150, 150}));
@@ -123,18 +125,18 @@ TEST_F(DecodeJpeg, ShowsA6000By6000Cover) {
 // a header declares, and none runs on for long.
 TEST_F(DecodeJpeg, RefusesDamagedAndHostileFilesCheaply) {
   // Busy pictures, so that their scans' data outweighs the tables before them.
-  JpegSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.colour = [](int x, int y) {
+  JpegRecipe recipe;
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.colour = [](int x, int y) {
     return Colour{static_cast<uint8_t>(x * 37), static_cast<uint8_t>(y * 53),
                   static_cast<uint8_t>(x * y)};
   };
-  const std::vector<uint8_t> baseline = makeJpeg(spec);
-  spec.scans = JpegScans::Progressive;
-  const std::vector<uint8_t> progressive = makeJpeg(spec);
-  spec.scans = JpegScans::SpectralOnly;
-  const std::vector<uint8_t> spectral = makeJpeg(spec);
+  const std::vector<uint8_t> baseline = makeJpeg(recipe);
+  recipe.scans = JpegScans::Progressive;
+  const std::vector<uint8_t> progressive = makeJpeg(recipe);
+  recipe.scans = JpegScans::SpectralOnly;
+  const std::vector<uint8_t> spectral = makeJpeg(recipe);
   const auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
     bytes.resize(keep);
     return bytes;
@@ -173,12 +175,12 @@ TEST_F(DecodeJpeg, RefusesDamagedAndHostileFilesCheaply) {
 
 // The repeated scans above are refused for their number, not for their form.
 TEST_F(DecodeJpeg, ShowsAFileWithAFewRepeatedScans) {
-  JpegSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.scans = JpegScans::SpectralOnly;
+  JpegRecipe recipe;
+  recipe.width = 64;
+  recipe.height = 48;
+  recipe.scans = JpegScans::SpectralOnly;
   const std::optional<platform::Surface> decoded =
-      art::decodeJpeg(put(withRepeatedLastScan(makeJpeg(spec), 20)), {64, 48});
+      art::decodeJpeg(put(withRepeatedLastScan(makeJpeg(recipe), 20)), {64, 48});
   ASSERT_TRUE(decoded.has_value());
   EXPECT_TRUE(areaIs(*decoded, decoded->bounds(), {200, 100, 50}));
 }

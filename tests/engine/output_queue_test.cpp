@@ -17,9 +17,25 @@ struct BlockCase {
 
 TEST(OutputQueueSizes, BlockSizeFollowsTheFormat) {
   const BlockCase cases[] = {
-      {1, 8000, 8, 1024},    {1, 11025, 8, 1024},   {1, 22050, 16, 4096},
-      {2, 22050, 16, 8192},  {2, 32000, 16, 16384}, {2, 44100, 16, 16384},
-      {2, 48000, 16, 16384}, {1, 11025, 16, 2048},  {2, 12000, 16, 8192},
+      {1, 8000, 8, 1024},
+      {1, 11025, 8, 1024},
+      {1, 22050, 16, 4096},
+      {2, 22050, 16, 8192},
+      {2, 32000, 16, 16384},
+      {2, 44100, 16, 16384},
+      {2, 48000, 16, 16384},
+      {1, 11025, 16, 2048},
+      {2, 12000, 16, 8192},
+      // Lowered to whole frames where the frame does not divide the size.
+      {3, 44100, 16, 16380},
+      {5, 44100, 16, 16380},
+      {6, 48000, 16, 16380},
+      {7, 22050, 16, 8190},
+      {3, 8000, 8, 2046},
+      {2, 44100, 24, 16380},
+      {1, 8000, 24, 2046},
+      {8, 44100, 32, 16384},
+      {5, 11025, 32, 4080},
   };
   for (const auto& c : cases)
     EXPECT_EQ(blockSizeFor(c.channels, c.rate, c.bits), c.size)
@@ -78,6 +94,31 @@ TEST_F(OutputQueueTest, NoDeviceFailsTheOpen) {
   audio.state->noDevice = true;
   EXPECT_FALSE(queue.openForFormat(2, 44100, 16));
   EXPECT_EQ(audio.state->opens, 0);
+}
+
+// The queue is sized from the format, so a format no device plays (a header
+// claiming 2 GHz would size gigabytes of blocks) is refused before the device
+// opens or any block is allocated.
+TEST_F(OutputQueueTest, FormatsBeyondAnyDeviceAreRefusedBeforeTheQueueIsSized) {
+  struct Case {
+    uint32_t channels, rate, bits;
+    bool opens;
+  };
+  const Case cases[] = {
+      {2, 768000, 16, true},      {8, 768000, 32, true},      {1, 1, 8, true},
+      {2, 768001, 16, false},     {2, 1000000000, 16, false}, {2, 2147483647, 16, false},
+      {1, 4294967295u, 8, false}, {2, 0, 16, false},          {0, 44100, 16, false},
+      {9, 44100, 16, false},      {2, 44100, 12, false},      {2, 44100, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.channels << " channels, " << c.rate << " Hz, " << c.bits << " bits");
+    const int opensBefore = audio.state->opens;
+    EXPECT_EQ(queue.openForFormat(c.channels, c.rate, c.bits), c.opens);
+    EXPECT_EQ(queue.isOpen(), c.opens);
+    EXPECT_EQ(audio.state->opens - opensBefore, c.opens ? 1 : 0);
+    queue.closeDevice();
+  }
 }
 
 TEST_F(OutputQueueTest, EmptyBlockWritesNothingAndStaysNext) {

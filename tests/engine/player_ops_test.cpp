@@ -56,6 +56,55 @@ TEST(PlayerOps, DurationTruncatesTowardsZero) {
   EXPECT_EQ(h.player->duration(), 999);
 }
 
+// Lengths in milliseconds beyond 32 bits (very low rates, very long sources)
+// read as the longest time there is, and seeks inside them still work.
+TEST(PlayerOps, LongSourcesAtLowRatesKeepTheirTimesInRange) {
+  struct Case {
+    uint32_t rate, totalSamples;
+    int32_t duration, seekMs, positionAfterSeek;
+  };
+  const Case cases[] = {
+      {1, 3000000, INT32_MAX, 2000000000, 2000000000},
+      {2, UINT32_MAX, INT32_MAX, 2147483646, 2147483500},
+      {1000, UINT32_MAX, INT32_MAX, 2147483646, 2147483646},
+      {8000, UINT32_MAX, 536870911, 536870910, 536870910},
+      {1, 2147483, 2147483000, 2147482999, 2147482000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.totalSamples << " samples");
+    PlayerHarness h({.channels = 1, .sampleRate = c.rate, .totalSamples = c.totalSamples});
+    ASSERT_TRUE(h.player->open(u"test:a"));
+    EXPECT_EQ(h.player->duration(), c.duration);
+    EXPECT_TRUE(h.player->seek(c.seekMs));
+    EXPECT_EQ(h.player->position(), c.positionAfterSeek);
+    EXPECT_FALSE(h.player->seek(c.duration));
+  }
+}
+
+// The position counts the frames played on top of the seek target; past 32
+// bits of milliseconds it stays at the longest time.
+TEST(PlayerOps, PositionBeyondThirtyTwoBitsOfMillisecondsStaysInRange) {
+  PlayerHarness h({.channels = 1, .sampleRate = 1, .totalSamples = 3000000});
+  ASSERT_TRUE(h.player->open(u"test:a"));
+  ASSERT_TRUE(h.player->seek(2147000000));  // sample 2147000
+  ASSERT_TRUE(h.player->play());
+  ASSERT_TRUE(h.waitForState(State::Playing));
+  auto framesPlayed = [&h] {
+    std::lock_guard lock(h.audio.state->mutex);
+    return h.audio.state->position;
+  };
+  const uint32_t pastTheLimit = 500000;  // 2 647 000 000 ms with the seek target
+  for (int idle = 0; idle < 5000 && framesPlayed() < pastTheLimit;) {
+    if (!h.audio.playOne()) {
+      platform::sleepMs(1);
+      ++idle;
+    }
+  }
+  ASSERT_GE(framesPlayed(), pastTheLimit);
+  EXPECT_EQ(h.player->position(), INT32_MAX);
+  h.player->stop();
+}
+
 TEST(PlayerOps, SeekWhileStoppedStartsTheNextPlayThere) {
   PlayerHarness h({.totalSamples = 44100});
   ASSERT_TRUE(h.player->open(u"test:a"));

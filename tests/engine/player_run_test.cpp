@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "platform/system/thread.h"
 #include "support/player_harness.h"
 
@@ -53,6 +57,18 @@ TEST(PlayerRun, DeviceThatCannotOpenEndsTheRunWithFailure) {
   EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {0, 1}}));
 }
 
+TEST(PlayerRun, ASourceAtARateNoDeviceTakesEndsTheRunWithFailure) {
+  for (uint32_t rate : {768001u, 1000000000u, 2147483647u}) {
+    SCOPED_TRACE(rate);
+    PlayerHarness h({.sampleRate = rate, .totalSamples = 100000});
+    ASSERT_TRUE(h.player->open(u"test:a"));
+    EXPECT_TRUE(h.player->play());
+    ASSERT_TRUE(h.waitForState(State::Stopped));
+    EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {0, 1}}));
+    EXPECT_EQ(h.audio.state->opens, 0);
+  }
+}
+
 TEST(PlayerRun, SourceFailureEndsTheRunWithFailure) {
   PlayerHarness h({.totalSamples = 100000, .failAtSample = 20000});
   ASSERT_TRUE(h.player->open(u"test:a"));
@@ -84,6 +100,56 @@ TEST(PlayerRun, DeviceStartsWhenEveryBlockIsQueuedBelowTheThreshold) {
   ASSERT_FALSE(h.audio.restarts().empty());
   EXPECT_EQ(h.audio.restarts().front(), 11 * 1000u);
   h.player->stop();
+}
+
+// A pause that arrives while the decoding thread decides to start the held
+// device: the decision is stalled inside the device's position query, a pause
+// is sent from another thread, and the stall lasts until the state reads
+// paused (or 300 ms). The device may only be started while the state still
+// reads playing, and ends paused.
+TEST(PlayerRun, APauseWhileThePrebufferRuleDecidesLeavesTheDevicePaused) {
+  for (int32_t percent : {50, 100}) {
+    SCOPED_TRACE(testing::Message() << "prebuffer " << percent << " %");
+    PlayerHarness h({.totalSamples = 441000});
+    OutputSettings settings = h.player->getOutputSettings();
+    settings.prebufferPercent = percent;
+    ASSERT_TRUE(h.player->setOutputSettings(settings));
+    ASSERT_TRUE(h.player->open(u"test:a"));
+    const uint32_t threshold = 44100 * static_cast<uint32_t>(percent) / 100;
+    std::atomic<bool> sent{false};
+    std::atomic<int> restartsWhilePaused{0};
+    std::thread pauser;  // started by the decoding thread, joined below
+    {
+      std::lock_guard lock(h.audio.state->mutex);
+      h.audio.state->onPosition = [&h, &sent, &pauser, threshold] {
+        uint32_t written;
+        {
+          std::lock_guard lock(h.audio.state->mutex);
+          written = h.audio.state->framesWritten;
+        }
+        if (written < threshold || sent.load()) return;
+        pauser = std::thread([&h] { h.player->pause(); });
+        sent = true;
+        for (int i = 0; i < 300 && h.player->state() != State::Paused; ++i) platform::sleepMs(1);
+      };
+      h.audio.state->onRestart = [&h, &restartsWhilePaused] {
+        if (h.player->state() == State::Paused) ++restartsWhilePaused;
+      };
+    }
+    ASSERT_TRUE(h.player->play());
+    waitUntil([&] { return sent.load() && h.audio.queuedCount() == 11; });
+    ASSERT_TRUE(sent.load());
+    pauser.join();
+    EXPECT_EQ(restartsWhilePaused.load(), 0);
+    EXPECT_EQ(h.player->state(), State::Paused);
+    EXPECT_TRUE(h.audio.paused());
+    {
+      std::lock_guard lock(h.audio.state->mutex);
+      h.audio.state->onPosition = nullptr;
+      h.audio.state->onRestart = nullptr;
+    }
+    h.player->stop();
+  }
 }
 
 TEST(PlayerRun, SourceShorterThanThePrebufferStillPlays) {

@@ -4,13 +4,17 @@
 
 #include "engine/plugin_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -19,12 +23,12 @@
 
 #include "engine/player.h"
 #include "engine/plugin_loader.h"
-#include "engine/preamp.h"
 #include "platform/audio/audio_device.h"
 #include "platform/system/message_sink.h"
 #include "platform/system/thread.h"
 #include "plugins/test_plugin_pcm.h"
 #include "support/fixtures.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -240,6 +244,31 @@ TEST(PluginLoader, LoadsAcceptableLibrariesInNameOrderAndUnloadsTheRest) {
   EXPECT_FALSE(isMapped(rig.path() + "a_first.so"));
 }
 
+// Opening a pipe waits for a writer that never comes; it is passed over.
+TEST(PluginLoader, APipeNamedLikeALibraryIsPassedOver) {
+  PluginRig rig;
+  rig.addPlugin("a_first.so", "caps=5");
+  const std::string pipe = rig.path() + "b_pipe.so";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  rig.addPlugin("c_third.so", "caps=9");
+
+  const std::u16string folder = util::fromUtf8(rig.path());
+  std::future<engine::PluginList> loading =
+      std::async(std::launch::async, [folder] { return engine::loadPlugins(folder); });
+  if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "loading the plug-ins blocked on the pipe";
+    // A writer that closes at once lets the blocked open see the end of the file.
+    while (loading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  engine::PluginList plugins = loading.get();
+  ASSERT_EQ(plugins.size(), 2u);
+  EXPECT_EQ(plugins[0]->capabilities(), 5u);
+  EXPECT_EQ(plugins[1]->capabilities(), 9u);
+}
+
 TEST(PluginLoader, MissingOrEmptyFolderLoadsNothing) {
   EXPECT_TRUE(engine::loadPlugins(u"").empty());
   EXPECT_TRUE(engine::loadPlugins(u"/no/such/folder/").empty());
@@ -440,7 +469,9 @@ TEST(PluginSource, PreampScalesOnlyPluginsThatLeaveTheEqualizerToThePlayer) {
       {CapOpensFiles, {1, 22050, 8}, true},
       {CapOpensFiles | CapOwnEqualizer, {2, 44100, 16}, false},
       {CapOpensFiles | CapOwnEqualizer, {1, 22050, 8}, false},
-      {CapOpensFiles, {2, 44100, 24}, false},  // no gain rule for 24-bit: left alone
+      {CapOpensFiles, {2, 44100, 24}, true},
+      {CapOpensFiles, {1, 48000, 32}, true},
+      {CapOpensFiles | CapOwnEqualizer, {2, 44100, 24}, false},
   };
   const int32_t preampPosition = 0;  // +20 dB: saturates much of the pattern
   for (const Case& c : cases) {
@@ -454,9 +485,7 @@ TEST(PluginSource, PreampScalesOnlyPluginsThatLeaveTheEqualizerToThePlayer) {
     ASSERT_TRUE(rig.open(rig.addTrack("t", settings)));
     EXPECT_EQ(rig.playToEnd(), kEndedNormally);
     auto expected = pluginPcm(c.format, 0, 9000);
-    if (c.scaled)
-      engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), c.format.bits,
-                       engine::preampGainFromPosition(preampPosition));
+    if (c.scaled) referenceGain(expected, c.format.bits, 2560);
     EXPECT_EQ(rig.takePcm(), expected) << "caps " << c.caps << ", " << c.format.bits << " bits";
   }
 }

@@ -20,6 +20,8 @@
 #include "support/fixtures.h"
 #include "support/le_bytes.h"
 #include "support/offline_run.h"
+#include "support/player_harness.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -84,11 +86,6 @@ Bytes wavFile(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uin
   return b;
 }
 
-Bytes scaled(Bytes pcm, uint32_t bits, int32_t gain) {
-  scalePcm(pcm.data(), static_cast<uint32_t>(pcm.size()), bits, gain);
-  return pcm;
-}
-
 int maxDifference(const Bytes& a, const Bytes& b) {
   auto x = test::samples16(a), y = test::samples16(b);
   int worst = 0;
@@ -101,29 +98,65 @@ TEST(WavSource, PcmFilesPlayTheirOwnSamples) {
   struct Case {
     std::string file, raw;
     int32_t channels, rate;
-    size_t rawBytes;  // 0: all of the reference
+    uint32_t bits;
+    size_t rawBytes = 0;  // 0: all of the reference
   };
   const Case cases[] = {
-      {"wav_pcm8_mono_11k.wav", "wav_pcm8_mono_11k.raw", 1, 11025, 0},
-      {"wav_pcm16_mono_22k.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
-      {"wav_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 0},
-      {"wav_pcm16_stereo_44k.wav", "wav_pcm16_stereo_44k.raw", 2, 44100, 0},
-      {"wav_pcm16_list_chunk.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 0},
-      {"wav_pcm16_cut.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 3000},  // claims 16000 bytes
+      {"wav_pcm8_mono_11k.wav", "wav_pcm8_mono_11k.raw", 1, 11025, 8},
+      {"wav_pcm16_mono_22k.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
+      {"wav_pcm16_stereo_44k.wav", "wav_pcm16_stereo_44k.raw", 2, 44100, 16},
+      {"wav_pcm16_list_chunk.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_cut.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16, 3000},  // claims 16000 bytes
+      {"wav_pcm16_list_data_text.wav", "wav_pcm16_mono_22k.raw", 1, 22050, 16},
+      {"wav_pcm16_odd_chunk_padded.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
+      {"wav_pcm24_stereo_11k.wav", "wav_pcm24_stereo_11k.raw", 2, 11025, 24},
+      {"wav_pcm32_mono_8k.wav", "wav_pcm32_mono_8k.raw", 1, 8000, 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Bytes expected = reference(c.raw);
     if (c.rawBytes) expected.resize(c.rawBytes);
     auto run = play(fixturePath(c.file));
-    ASSERT_TRUE(run.opened);
+    EXPECT_TRUE(run.opened);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.kind, SourceKind::Wav);
     EXPECT_EQ(run.info.channels, c.channels);
     EXPECT_EQ(run.info.sampleRate, c.rate);
-    uint32_t frameBytes = c.file.find("pcm8") != std::string::npos ? 1 : 2 * c.channels;
-    EXPECT_EQ(run.totalSamples, expected.size() / frameBytes);
+    EXPECT_EQ(run.totalSamples, expected.size() / (c.bits / 8 * c.channels));
+    EXPECT_EQ(run.deviceFormat.bitsPerSample, c.bits);
     EXPECT_EQ(run.pcm, expected);
+  }
+}
+
+// Frame sizes that do not divide the usual block sizes. The device plays only
+// whole frames of a block, as SDL does, so a block that ended mid-frame would
+// drop bytes and start the next block in the wrong channel.
+TEST(WavSource, BlocksHoldWholeFramesForEveryChannelCount) {
+  struct Case {
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+  };
+  const Case cases[] = {{3, 44100, 16}, {5, 44100, 16}, {6, 48000, 16}, {7, 22050, 16},
+                        {3, 8000, 8},   {2, 44100, 24}, {1, 8000, 24},  {5, 11025, 32}};
+  test::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.channels << " channels, " << c.rate << " Hz, " << c.bits << " bits");
+    const uint16_t frameBytes = static_cast<uint16_t>(c.channels * c.bits / 8);
+    Bytes data(size_t{frameBytes} * 9000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const std::string path = folder.path() + "multi.wav";
+    writeFile(path, wavFile(1, c.channels, c.rate, c.bits, frameBytes, data));
+
+    test::PlayerHarness h(wavOnly());
+    h.autoplay(true);
+    ASSERT_TRUE(h.player->open(util::fromUtf8(path)));
+    ASSERT_TRUE(h.player->play());
+    ASSERT_TRUE(h.waitForState(PlayerState::Stopped));
+    EXPECT_EQ(h.takeStates().back(), (test::StateMessage{0, 0}));
+    EXPECT_EQ(h.audio.played(), data);
   }
 }
 
@@ -225,11 +258,17 @@ TEST(WavSource, PreampScalesEveryLoop) {
   options.equalizer = EqualizerSettings{};
   options.equalizer->enabled = 1;
   options.equalizer->preamp = 62;  // gain 25/256
-  for (const char* name : {"wav_pcm16_stereo_8k", "wav_pcm8_mono_11k", "wav_ima_adpcm_8k"}) {
+  const std::pair<const char*, uint32_t> cases[] = {{"wav_pcm16_stereo_8k", 16},
+                                                    {"wav_pcm8_mono_11k", 8},
+                                                    {"wav_ima_adpcm_8k", 16},
+                                                    {"wav_pcm24_stereo_11k", 24},
+                                                    {"wav_pcm32_mono_8k", 32}};
+  for (auto [name, bits] : cases) {
     SCOPED_TRACE(name);
-    uint32_t bits = std::string(name).find("pcm8") != std::string::npos ? 8 : 16;
     auto run = play(fixturePath(std::string(name) + ".wav"), options);
-    EXPECT_EQ(run.pcm, scaled(reference(std::string(name) + ".raw"), bits, 25));
+    Bytes expected = reference(std::string(name) + ".raw");
+    test::referenceGain(expected, bits, 25);
+    EXPECT_EQ(run.pcm, expected);
   }
 }
 
@@ -304,7 +343,7 @@ TEST(WavSource, RefusedFilesAreNotOpened) {
       {"no fmt chunk", noFmt},
       {"short fmt chunk", shortFmt},
       {"block align above 4096", wavFile(2, 1, 8000, 4, 4100, pcm)},
-      {"PCM of 24 bits", wavFile(1, 2, 8000, 24, 6, pcm)},
+      {"PCM of 12 bits", wavFile(1, 2, 8000, 12, 4, pcm)},
       {"unknown tag", wavFile(0x7777, 1, 8000, 8, 1, pcm)},
   };
   platform::MessageQueue messages;

@@ -163,6 +163,57 @@ TEST(WavFormat, FindsTheFormatAndTheData) {
   }
 }
 
+// Chunks are walked by their sizes, with the pad byte RIFF puts after an odd
+// size; the reading without pad bytes, and last a byte-wise search for "data",
+// are only fallbacks for files whose chunk sizes do not hold together.
+TEST(WavFormat, WalksTheChunksByTheirSizes) {
+  const Bytes samples(400, 0x11);
+  const Bytes fmt = chunk("fmt ", fmtBody({}));
+  Bytes dataText{'I', 'N', 'F', 'O', 'I', 'C', 'M', 'T', 12, 0, 0, 0};
+  for (char c : std::string("metadata 1")) dataText.push_back(static_cast<uint8_t>(c));
+  dataText.resize(dataText.size() + 2, 0);
+  Bytes dataHeader;  // a complete data chunk header inside another chunk
+  putId(dataHeader, "data");
+  put32(dataHeader, 8);
+  dataHeader.resize(16, 0x7F);
+  const Bytes pad{0};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int64_t dataStart;
+  };
+  const Case cases[] = {
+      {"LIST whose text holds \"data\"",
+       riffWave() + fmt + chunk("LIST", dataText) + chunk("data", samples), 76},
+      {"chunk holding a data chunk header",
+       riffWave() + fmt + chunk("PEAK", dataHeader) + chunk("data", samples), 68},
+      {"odd chunk with its pad byte before fmt",
+       riffWave() + chunk("JUNK", Bytes(7)) + pad + fmt + chunk("data", samples), 60},
+      {"odd chunk with its pad byte after fmt",
+       riffWave() + fmt + chunk("LIST", Bytes(5)) + pad + chunk("data", samples), 58},
+      {"odd chunk holding \"data\", with its pad byte",
+       riffWave() + fmt + chunk("LIST", Bytes{'d', 'a', 't', 'a', 9}) + pad +
+           chunk("data", samples),
+       58},
+      {"odd chunk without a pad byte after fmt",
+       riffWave() + fmt + chunk("LIST", Bytes(5)) + chunk("data", samples), 57},
+      {"fact, then an odd chunk with its pad byte",
+       riffWave() + fmt + chunk("fact", u32Body(100)) + chunk("LIST", Bytes(3)) + pad +
+           chunk("data", samples),
+       68},
+      {"chunk size past the end: found by the search",
+       riffWave() + fmt + chunk("LIST", Bytes(33, 'x'), 1000) + chunk("data", samples), 85},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavLayout layout;
+    EXPECT_EQ(parse(c.bytes, layout), WavParseResult::Ok);
+    EXPECT_EQ(layout.dataStart, c.dataStart);
+    EXPECT_EQ(layout.dataLength, 400u);
+    EXPECT_EQ(layout.format.fields.sampleRate, 44100u);
+  }
+}
+
 TEST(WavFormat, ReadsExtraBytesAndTheFactCount) {
   WavLayout layout;
   Bytes file = riffWave() +

@@ -11,6 +11,7 @@
 #include "face/face_test_support.h"
 #include "platform/screen/png_writer.h"
 #include "skin/skin_loader.h"
+#include "support/fixtures.h"
 #include "util/utf.h"
 
 using namespace qv;
@@ -28,14 +29,8 @@ class QuietMessages : public skin::SkinMessages {
   void show(skin::MessageKind, std::u16string_view) override {}
 };
 
-std::string programDir() {
-  const char* dir = std::getenv("QV_PROGRAM_DIR");
-  return dir ? dir : "";
-}
-
 std::string rendersDir() {
-  const char* build = std::getenv("QV_BUILD");
-  const std::string dir = std::string(build ? build : ".") + "/face-renders";
+  const std::string dir = test::buildDir() + "/face-renders";
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -43,9 +38,8 @@ std::string rendersDir() {
 class DefaultFace : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    const std::string path = programDir() + "/skins/" + GetParam() + ".sk2";
-    if (!std::filesystem::exists(path))
-      GTEST_SKIP() << "no " << path << " (build qv_default_skins)";
+    const std::string path = test::programDir() + "/skins/" + GetParam() + ".sk2";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
     QuietMessages messages;
     ASSERT_TRUE(skin::loadSkin(skin_, messages, util::fromUtf8(path), true));
     face_.clearTables();

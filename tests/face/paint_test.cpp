@@ -9,6 +9,8 @@
 #include "face/element_drawing.h"
 #include "face/face_painter.h"
 #include "face/face_test_support.h"
+#include "platform/screen/png_writer.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -212,6 +214,52 @@ TEST(FacePaint, PlayPauseLookFollowsPlaying) {
   f.face.paint(screen, false);
   EXPECT_EQ(screen.pixel(16, 16), colour555(kLooks555[0]));
   EXPECT_EQ(screen.pixel(kWheelX, kWheelY), colour555(kLooks555[0]));
+}
+
+// Elements that reach past the face are drawn as far as the face goes.
+TEST(FacePaint, ElementsReachingPastTheFaceAreDrawnClipped) {
+  skin::SkinFile file = faceSkinFile();
+  file.elements[el::Wheel].params[0] = 150;  // the square reaches 15 pixels past both edges
+  file.elements[el::Wheel].params[1] = 110;
+  file.elements[el::Title].params[0] = 100;  // 100 wide from x 100 on a face 160 wide
+  file.elements[el::Title].params[2] = 100;
+  FaceFixture f(file);
+  ASSERT_EQ(f.element(el::Wheel).kind(), skin::ElementKind::Wheel);
+  ASSERT_EQ(f.element(el::Title).kind(), skin::ElementKind::TextBox);
+  f.face.setText(TextSlot::TitleText, u"Title");
+  Surface screen(kFaceWidth, kFaceHeight);
+  f.face.paint(screen, false);
+  EXPECT_TRUE(platform::savePng(screen, buildDir() + "/face-clipped.png"));
+
+  EXPECT_EQ(screen.pixel(150, 110), colour555(kLooks555[0]));  // centre button
+  EXPECT_EQ(screen.pixel(127, 110), colour555(kLooks555[0]));  // left button
+  EXPECT_EQ(screen.pixel(150, 92), colour555(kWheelFace555));
+  EXPECT_EQ(screen.pixel(150, 90), colour555(kDot555));         // 270 degrees
+  EXPECT_EQ(screen.pixel(127, 87), colour555(kBackground555));  // outside the disc
+  const auto titlePixels = [&screen] {
+    int lit = 0;
+    for (int y = 5; y < 19; ++y)
+      for (int x = 100; x < kFaceWidth; ++x) lit += screen.pixel(x, y) != colour555(kBackground555);
+    return lit;
+  };
+  const int lit = titlePixels();
+  EXPECT_GT(lit, 20);
+
+  // The title pass draws the same clipped text over the face buffer.
+  screen.fill(platform::Colour{0, 0, 0});
+  f.face.requestRedraw(face::redraw::TitleTexts);
+  f.face.paint(screen, false);
+  EXPECT_EQ(titlePixels(), lit);
+
+  // A wheel far larger than the face: only the part on the face is drawn.
+  file.elements[el::Wheel].params[0] = 80;
+  file.elements[el::Wheel].params[1] = 60;
+  file.elements[el::Wheel].params[2] = 30000;
+  FaceFixture huge(file);
+  ASSERT_EQ(huge.element(el::Wheel).kind(), skin::ElementKind::Wheel);
+  huge.face.paint(screen, false);
+  EXPECT_EQ(screen.pixel(80, 60), colour555(kLooks555[0]));  // the centre button, 16 x 16
+  EXPECT_EQ(screen.pixel(71, 60), colour555(kBackground555));
 }
 
 // The wheel: face or held face, dots on their circle at the wheel's angle,

@@ -12,6 +12,7 @@
 #include "lists/list_window.h"
 #include "lists/list_window_fixture.h"
 #include "platform/screen/ui_automation.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -20,8 +21,7 @@ using platform::Colour;
 namespace {
 
 std::string rendersDir() {
-  const char* build = std::getenv("QV_BUILD");
-  const std::string dir = std::string(build ? build : ".") + "/list-renders";
+  const std::string dir = buildDir() + "/list-renders";
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -86,6 +86,19 @@ TEST(MenuPanelGeometry, LeavesATwentiethOfTheFaceOnEverySide) {
   EXPECT_EQ(MenuPanel(skin).rect(), (platform::Rect{12, 13, 228, 254}));
 }
 
+// A skin of another face size loaded into the same object moves the panel at
+// once, and a press is taken by the new rectangle.
+TEST(MenuPanelGeometry, FollowsASkinReloadedInPlace) {
+  skin::Skin skin = menuSkin();
+  MenuPanel panel(skin);
+  skin = skin::Skin(test::smallSkinFile());  // a 40 x 30 face
+  EXPECT_EQ(panel.rect(), (platform::Rect{2, 1, 38, 28}));
+  ListModel menu;
+  menu.items.resize(3);
+  panel.press(menu, platform::kNoWindow, 20, 5);  // above the old panel's top of 13
+  EXPECT_EQ(menu.selected, 0);
+}
+
 TEST(MenuPanelDrawing, FramesThePanelOverTheFrozenWindowAndDrawsTheRows) {
   const skin::Skin skin = menuSkin();
   MenuPanel panel(skin);

@@ -215,6 +215,24 @@ TEST(ChooseStartupSkin, Cases) {
   }
 }
 
+// A settings file that is there but could not be read still prefers the
+// screen's default skin, and deletes nothing.
+TEST(ChooseStartupSkin, AnUnreadableSettingsFileDeletesNoSkin) {
+  test::TempFolder folder;
+  writeFile(folder.path() + "default-240-320.sk2", skinWithFaceWidth(240));
+  writeFile(folder.path() + "default-480-640.sk2", skinWithFaceWidth(480));
+  Skin skin;
+  RecordingMessages messages;
+  std::u16string skinFileName = u"default-240-320.sk2";
+  const StartupSkinContext context{folder.path16(), 480, 640, false, true};
+  ASSERT_TRUE(chooseStartupSkin(skin, messages, context, skinFileName));
+  EXPECT_EQ(skin.faceWidth(), 480);
+  EXPECT_EQ(skinFileName, u"default-480-640.sk2");
+  EXPECT_EQ(filesIn(folder.path()),
+            (std::vector<std::string>{"default-240-320.sk2", "default-480-640.sk2"}));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST(ChooseStartupSkin, DefaultNameFromTheScreenSize) {
   EXPECT_EQ(defaultSkinName(240, 320), u"default-240-320.sk2");
   EXPECT_EQ(defaultSkinName(480, 640), u"default-480-640.sk2");

@@ -125,7 +125,8 @@ TEST(SkinModel, WheelZonesByWholePixelDistance) {
   }
 }
 
-// Elements outside the format stay in their place, as Ignored.
+// Elements outside the format stay in their place, as Ignored. Elements that
+// reach past the face are in it: they are drawn clipped.
 TEST(SkinModel, ElementsOutsideTheFormatAreIgnored) {
   struct Case {
     std::string name;
@@ -137,18 +138,32 @@ TEST(SkinModel, ElementsOutsideTheFormatAreIgnored) {
       {"button", 0, {0, 0, 5, 5, 6}, ElementKind::Button},
       {"button short of its command", 0, {0, 0, 5, 5}, ElementKind::Ignored},
       {"text box short of bold", 1, {0, 0, 5, 5, 0, 9, 0, 0, 0}, ElementKind::Ignored},
-      {"text box wider than the face", 1, {0, 0, 41, 5, 0, 9, 0, 0, 0, 0}, ElementKind::Ignored},
+      {"text box wider than the face", 1, {0, 0, 41, 5, 0, 9, 0, 0, 0, 0}, ElementKind::TextBox},
+      {"text box wider than any face",
+       1,
+       {0, 0, 1 << 20, 5, 0, 9, 0, 0, 0, 0},
+       ElementKind::Ignored},
       {"text box of negative height", 1, {0, 0, 5, -1, 0, 9, 0, 0, 0, 0}, ElementKind::Ignored},
       {"wheel short of its band", 2, {20, 15, 10, 4, 5, 6, 1, 2, 7, 8, 3}, ElementKind::Ignored},
       {"wheel taller than the face",
        2,
        {20, 15, 16, 4, 5, 6, 1, 2, 7, 8, 3, 2},
+       ElementKind::Wheel},
+      {"wheel centred off the face",
+       2,
+       {-5, 40, 10, 4, 5, 6, 1, 2, 7, 8, 3, 2},
+       ElementKind::Wheel},
+      {"wheel of radius 32768",
+       2,
+       {20, 15, 32768, 4, 5, 6, 1, 2, 7, 8, 3, 2},
        ElementKind::Ignored},
       {"wheel of radius 0", 2, {20, 15, 0, 4, 5, 6, 1, 2, 7, 8, 3, 2}, ElementKind::Ignored},
       {"slider far off the face", 3, {1 << 20, 0, 5, 5, 0, 0}, ElementKind::Ignored},
       {"slider with extra parameters", 3, {0, 0, 5, 5, 0, 0, 99, 98}, ElementKind::Slider},
       {"art box with p4 = 1", 4, {0, 0, 5, 5, 1}, ElementKind::Ignored},
       {"art box", 4, {0, 0, 5, 5, 0}, ElementKind::ArtBox},
+      {"art box past the face", 4, {30, 20, 50, 50, 0}, ElementKind::ArtBox},
+      {"slider past the face", 3, {-10, 28, 60, 5, 0, 0}, ElementKind::Slider},
       {"unknown kind", 5, {0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0}, ElementKind::Ignored},
   };
   for (const Case& c : cases) {

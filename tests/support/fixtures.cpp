@@ -1,12 +1,17 @@
 #include "support/fixtures.h"
 
-#include <cstdlib>
-
 namespace qv::test {
 
 std::string fixturePath(const std::string& name) {
-  const char* dir = std::getenv("QV_FIXTURES");
-  return std::string(dir ? dir : "tests/fixtures") + "/" + name;
+  return std::string(QV_TEST_FIXTURES) + "/" + name;
+}
+
+std::string programDir() {
+  return QV_TEST_PROGRAM_DIR;
+}
+
+std::string buildDir() {
+  return QV_TEST_BUILD_DIR;
 }
 
 }  // namespace qv::test

@@ -46,7 +46,7 @@ void pixelSamples(Colour c, JpegColours colours, JSAMPLE* out) {
 
 }  // namespace
 
-std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
+std::vector<uint8_t> makeJpeg(const JpegRecipe& recipe) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -55,9 +55,9 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(spec.width);
-  info.image_height = static_cast<JDIMENSION>(spec.height);
-  switch (spec.colours) {
+  info.image_width = static_cast<JDIMENSION>(recipe.width);
+  info.image_height = static_cast<JDIMENSION>(recipe.height);
+  switch (recipe.colours) {
     case JpegColours::Rgb:
       info.input_components = 3, info.in_color_space = JCS_RGB;
       break;
@@ -69,12 +69,12 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
       break;
   }
   jpeg_set_defaults(&info);
-  if (spec.colours == JpegColours::AdobeYcck) jpeg_set_colorspace(&info, JCS_YCCK);
-  if (spec.colours == JpegColours::PlainCmyk) info.write_Adobe_marker = FALSE;
-  jpeg_set_quality(&info, spec.quality, TRUE);
+  if (recipe.colours == JpegColours::AdobeYcck) jpeg_set_colorspace(&info, JCS_YCCK);
+  if (recipe.colours == JpegColours::PlainCmyk) info.write_Adobe_marker = FALSE;
+  jpeg_set_quality(&info, recipe.quality, TRUE);
   std::vector<jpeg_scan_info> script;
-  if (spec.scans == JpegScans::Progressive) jpeg_simple_progression(&info);
-  if (spec.scans == JpegScans::SpectralOnly) {
+  if (recipe.scans == JpegScans::Progressive) jpeg_simple_progression(&info);
+  if (recipe.scans == JpegScans::SpectralOnly) {
     jpeg_scan_info dc{};
     dc.comps_in_scan = info.num_components;
     for (int c = 0; c < info.num_components; ++c) dc.component_index[c] = c;
@@ -91,11 +91,11 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
     info.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(spec.width) * info.input_components);
+  std::vector<JSAMPLE> row(static_cast<size_t>(recipe.width) * info.input_components);
   while (info.next_scanline < info.image_height) {
     const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < spec.width; ++x)
-      pixelSamples(spec.colour(x, y), spec.colours,
+    for (int x = 0; x < recipe.width; ++x)
+      pixelSamples(recipe.colour(x, y), recipe.colours,
                    &row[static_cast<size_t>(x) * info.input_components]);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -108,11 +108,11 @@ std::vector<uint8_t> makeJpeg(const JpegSpec& spec) {
 }
 
 std::vector<uint8_t> solidJpeg(int width, int height, Colour colour) {
-  JpegSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colour = [colour](int, int) { return colour; };
-  return makeJpeg(spec);
+  JpegRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.colour = [colour](int, int) { return colour; };
+  return makeJpeg(recipe);
 }
 
 std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {

@@ -27,7 +27,7 @@ enum class JpegScans {
   SpectralOnly,
 };
 
-struct JpegSpec {
+struct JpegRecipe {
   int width = 16;
   int height = 16;
   std::function<platform::Colour(int x, int y)> colour = [](int, int) {
@@ -38,7 +38,7 @@ struct JpegSpec {
   int quality = 95;
 };
 
-std::vector<uint8_t> makeJpeg(const JpegSpec& spec);
+std::vector<uint8_t> makeJpeg(const JpegRecipe& recipe);
 
 // One picture of a solid colour.
 std::vector<uint8_t> solidJpeg(int width, int height, platform::Colour colour);

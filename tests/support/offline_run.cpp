@@ -13,8 +13,9 @@ OfflineRun runOffline(const std::string& path, const engine::SourceFactory& sour
   OfflineRun run;
   std::mutex pcmMutex;  // the sink runs on the device's thread
   platform::OfflineAudioOptions audio;
-  audio.sink = [&](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
+  audio.sink = [&](const platform::PcmFormat& format, const uint8_t* data, uint32_t size) {
     std::lock_guard lock(pcmMutex);
+    run.deviceFormat = format;
     run.pcm.insert(run.pcm.end(), data, data + size);
   };
   platform::MessageQueue messages;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/player.h"
+#include "platform/audio/audio_device.h"
 
 namespace qv::test {
 
@@ -17,6 +18,7 @@ struct OfflineRun {
   engine::SourceKind kind = engine::SourceKind::None;
   engine::StreamInfo info{};
   uint32_t totalSamples = 0;
+  platform::PcmFormat deviceFormat{};  // of the device that played, when anything played
   std::vector<uint8_t> pcm;
 };
 

@@ -5,9 +5,17 @@
 namespace qv::test {
 
 PlayerHarness::PlayerHarness(TestSourceOptions opts) : options(std::move(opts)) {
+  start(testSourceFactory(options, &source));
+}
+
+PlayerHarness::PlayerHarness(const engine::SourceFactory& sources) {
+  start(sources);
+}
+
+void PlayerHarness::start(const engine::SourceFactory& sources) {
   engine::PlayerSetup setup;
   setup.audio = audio.backend();
-  setup.makeSources = testSourceFactory(options, &source);
+  setup.makeSources = sources;
   player = engine::Player::create(std::move(setup));
   player->setNotifyWindow(&messages);
   pump_ = std::thread([this] {

@@ -26,6 +26,8 @@ struct StateMessage {
 class PlayerHarness {
  public:
   explicit PlayerHarness(TestSourceOptions options = {});
+  // A Player over other source kinds; source stays null.
+  explicit PlayerHarness(const engine::SourceFactory& sources);
   ~PlayerHarness();
 
   // Starts or stops the thread that plays every queued block as it arrives;
@@ -43,6 +45,7 @@ class PlayerHarness {
   std::unique_ptr<engine::Player> player;
 
  private:
+  void start(const engine::SourceFactory& sources);
   std::vector<platform::PostedMessage> seen_;
   std::mutex pumpMutex_;  // held while the pump plays a block
   bool autoplay_ = false;  // guarded by pumpMutex_

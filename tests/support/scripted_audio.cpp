@@ -28,6 +28,12 @@ class ScriptedDevice : public platform::AudioDevice {
     state_->paused = true;
   }
   void restart() override {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(state_->mutex);
+      hook = state_->onRestart;
+    }
+    if (hook) hook();
     std::lock_guard lock(state_->mutex);
     state_->paused = false;
     state_->restartsAtFrames.push_back(state_->framesWritten);
@@ -46,6 +52,12 @@ class ScriptedDevice : public platform::AudioDevice {
     for (auto* block : dropped) callback(block);
   }
   uint32_t position() const override {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(state_->mutex);
+      hook = state_->onPosition;
+    }
+    if (hook) hook();
     std::lock_guard lock(state_->mutex);
     return state_->position;
   }
@@ -105,8 +117,12 @@ bool ScriptedAudio::playOne() {
     if (!state->open || state->paused || state->queued.empty()) return false;
     block = state->queued.front();
     state->queued.pop_front();
-    state->position += block->length / state->format.blockAlign;
-    state->played.insert(state->played.end(), block->data, block->data + block->length);
+    // Whole frames only, as SDL pulls them: bytes short of a frame at the end
+    // of a block are not played.
+    const uint32_t frames = block->length / state->format.blockAlign;
+    state->position += frames;
+    state->played.insert(state->played.end(), block->data,
+                         block->data + size_t{frames} * state->format.blockAlign);
     callback = state->callback;
     ++state->callbacksInFlight;
   }

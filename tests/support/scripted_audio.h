@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,13 +31,20 @@ struct ScriptedAudioState {
   // Frames written at the moment of each restart.
   std::vector<uint32_t> restartsAtFrames;
   std::vector<uint8_t> played;  // bytes of every played block, in order
+  // Called by the device's position query on the caller's thread, before it
+  // answers and without the mutex held; may be empty.
+  std::function<void()> onPosition;
+  // Called by restart on the caller's thread, before the device runs and
+  // without the mutex held; may be empty.
+  std::function<void()> onRestart;
 };
 
 class ScriptedAudio {
  public:
   ScriptedAudio();
   std::unique_ptr<platform::AudioBackend> backend();
-  // Plays the oldest queued block if the device runs; false when nothing played.
+  // Plays the whole frames of the oldest queued block if the device runs;
+  // false when nothing played.
   bool playOne();
   size_t queuedCount();
   bool paused();

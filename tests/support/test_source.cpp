@@ -40,6 +40,7 @@ bool TestSource::open(const std::u16string& path) {
 }
 
 engine::FillResult TestSource::fill(uint8_t* destination, uint32_t space) {
+  if (options_.onFill) options_.onFill();
   if (options_.fillDelayMs) platform::sleepMs(options_.fillDelayMs);
   uint32_t frameBytes = options_.channels * options_.bitsPerSample / 8;
   uint64_t frames = std::min<uint64_t>(space / frameBytes, options_.totalSamples - position_);

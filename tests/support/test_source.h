@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/player.h"
@@ -19,6 +20,8 @@ struct TestSourceOptions {
   int64_t failAtSample = -1;      // the fill reaching this sample fails
   uint32_t fillDelayMs = 0;       // sleep per fill, outside nothing: a slow decoder
   uint32_t maxFramesPerFill = 0;  // 0: fill all the space given
+  // Called on the decoding thread at the start of every fill; may be empty.
+  std::function<void()> onFill = {};
 };
 
 // The 16-bit sample of a frame and channel; 8-bit sources use its high byte + 128.

@@ -9,7 +9,8 @@ namespace qv::test {
 
 struct ToolRun {
   int exitCode = -1;
-  std::string output;  // standard output, with standard error when asked for
+  std::string output;        // standard output, with standard error when asked for
+  int64_t peakMemoryKb = 0;  // the program's largest resident size
 };
 
 // arguments is a shell command line; standard error is dropped unless withErrors.

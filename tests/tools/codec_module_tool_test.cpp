@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,9 +24,8 @@ enum class Module { Present, Missing, Damaged };
 class CopiedProgram {
  public:
   explicit CopiedProgram(Module module) {
-    const char* built = std::getenv("QV_PROGRAM_DIR");
-    if (!built || !folder_.created()) return;
-    const fs::path from(built);
+    if (!folder_.created()) return;
+    const fs::path from(programDir());
     std::error_code error;
     for (const char* file : {"quorvane-decode", "flac.so"})
       if (!error) fs::copy_file(from / file, folder_.path() + file, error);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/preamp.h"
 #include "support/fixtures.h"
+#include "support/reference_gain.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -99,17 +99,26 @@ TEST(FlacPlugin, SeekLandsOnTheSampleAsked) {
   }
 }
 
-TEST(FlacPlugin, ThePreampScalesItsOutput) {
+TEST(FlacPlugin, ThePreampScalesItsOutputAtEveryWidth) {
+  struct Case {
+    size_t fixture;
+    const char* eq;
+    int32_t gain;
+  };
+  const Case cases[] = {{0, "1,50", 62}, {1, "1,0", 2560}, {1, "1,62", 25}, {2, "1,10", 1218}};
   TempFolder folder;
-  const std::string out = folder.path() + "quiet.wav";
-  ASSERT_EQ(runTool("--eq 1,50,31,31,31,31,31,31,31,31,31,31 " +
-                    fixturePath("flac_16bit_stereo_44k.flac") + " " + out)
-                .exitCode,
-            0);
-  std::vector<uint8_t> expected = readFileBytes(fixturePath("flac_16bit_stereo_44k.raw"));
-  engine::scalePcm(expected.data(), static_cast<uint32_t>(expected.size()), 16,
-                   engine::preampGainFromPosition(50));
-  EXPECT_EQ(readWav(out).data, expected);
+  for (const Case& c : cases) {
+    const FlacFixture& f = kFlacFixtures[c.fixture];
+    SCOPED_TRACE(f.name + " --eq " + c.eq);
+    const std::string out = folder.path() + "scaled.wav";
+    ASSERT_EQ(runTool(std::string("--eq ") + c.eq + ",31,31,31,31,31,31,31,31,31,31 " +
+                      fixturePath(f.name + ".flac") + " " + out)
+                  .exitCode,
+              0);
+    std::vector<uint8_t> expected = readFileBytes(fixturePath(f.name + ".raw"));
+    referenceGain(expected, f.bits, c.gain);
+    EXPECT_EQ(readWav(out).data, expected);
+  }
 }
 
 TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
@@ -121,6 +130,41 @@ TEST(FlacPlugin, AFileCutInsideAFrameEndsNormallyAfterTheWholeFrames) {
   ASSERT_GE(got.size(), 10 * 1152 * 4u);
   ASSERT_LT(got.size(), whole.size());
   EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
+}
+
+// STREAMINFO edited against its frames: the plug-in never delivers more
+// samples than STREAMINFO's total, and refuses a file whose frames disagree
+// with it on the format (as flac -d does), rather than playing silence between
+// frames or at the wrong speed.
+TEST(FlacPlugin, StreamInfoThatDisagreesWithTheFrames) {
+  struct Case {
+    const char* name;
+    int exitCode;  // 1: refused at open
+    size_t frames;
+    const char* streamLine;
+  };
+  const Case cases[] = {
+      {"flac_16bit_mono_4096", 0, 22050,
+       "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=106 frameBytes=0 "
+       "samplesPerFrame=0 totalSamples=22050 durationMs=500\n"},
+      {"flac_streaminfo_total_half", 0, 11025,
+       "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=213 frameBytes=0 "
+       "samplesPerFrame=0 totalSamples=11025 durationMs=250\n"},
+      {"flac_streaminfo_block_65535", 1, 0, ""},
+      {"flac_streaminfo_rate_8000", 1, 0, ""},
+  };
+  const std::vector<uint8_t> tone = readFileBytes(fixturePath("flac_16bit_mono_4096.raw"));
+  ASSERT_EQ(tone.size(), 2 * 22050u);
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = folder.path() + c.name + ".wav";
+    ToolRun run = runTool(fixturePath(std::string(c.name) + ".flac") + " " + out);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.streamLine);
+    EXPECT_LT(run.peakMemoryKb, 64 * 1024);
+    EXPECT_EQ(readWav(out).data, std::vector<uint8_t>(tone.begin(), tone.begin() + 2 * c.frames));
+  }
 }
 
 TEST(FlacPlugin, OtherFormatsAreLeftToTheirOwnSources) {

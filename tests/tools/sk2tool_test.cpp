@@ -15,6 +15,7 @@
 #include "skin/skin_format.h"
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
+#include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "util/utf.h"
@@ -42,7 +43,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 std::string defaultSkinPath(const std::string& name) {
-  return std::string(std::getenv("QV_PROGRAM_DIR")) + "/skins/" + name;
+  return test::programDir() + "/skins/" + name;
 }
 
 // unpack, then build: the same bytes again.

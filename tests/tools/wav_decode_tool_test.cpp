@@ -48,17 +48,46 @@ DecodeRun decode(const std::string& input, const std::string& arguments = "") {
   return run;
 }
 
+// A plain PCM file with a 16-byte format chunk.
+void writePcmWav(const std::string& path, uint16_t channels, uint32_t rate, uint16_t bits,
+                 const Bytes& data) {
+  const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
+  util::ByteWriter file;
+  writeId(file, "RIFF");
+  file.writeU32(36 + static_cast<uint32_t>(data.size()));
+  writeId(file, "WAVE");
+  writeId(file, "fmt ");
+  file.writeU32(16);
+  file.writeU16(1);
+  file.writeU16(channels);
+  file.writeU32(rate);
+  file.writeU32(rate * align);
+  file.writeU16(align);
+  file.writeU16(bits);
+  writeId(file, "data");
+  file.writeU32(static_cast<uint32_t>(data.size()));
+  file.writeBytes(data);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.bytes().data()),
+             static_cast<std::streamsize>(file.bytes().size()));
+}
+
 TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
   struct Case {
     const char* name;
     uint16_t channels, bits;
     uint32_t rate;
+    const char* raw = nullptr;  // the reference when it is not NAME.raw
   };
   const Case cases[] = {
       {"wav_pcm8_mono_11k", 1, 8, 11025},
       {"wav_pcm16_mono_22k", 1, 16, 22050},
       {"wav_pcm16_stereo_8k", 2, 16, 8000},
       {"wav_pcm16_stereo_44k", 2, 16, 44100},
+      {"wav_pcm24_stereo_11k", 2, 24, 11025},
+      {"wav_pcm32_mono_8k", 1, 32, 8000},
+      {"wav_pcm16_list_data_text", 1, 16, 22050, "wav_pcm16_mono_22k"},
+      {"wav_pcm16_odd_chunk_padded", 2, 16, 8000, "wav_pcm16_stereo_8k"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,7 +98,7 @@ TEST(WavDecodeTool, PcmComesOutAsTheFileHoldsIt) {
     EXPECT_EQ(run.channels, c.channels);
     EXPECT_EQ(run.bits, c.bits);
     EXPECT_EQ(run.rate, c.rate);
-    EXPECT_EQ(run.data, readFileBytes(fixturePath(name + ".raw")));
+    EXPECT_EQ(run.data, readFileBytes(fixturePath(std::string(c.raw ? c.raw : c.name) + ".raw")));
   }
 }
 
@@ -83,31 +112,38 @@ TEST(WavDecodeTool, SeekStartsAtTheTargetFrame) {
       data.push_back(static_cast<uint8_t>(v >> 8));
     }
   }
-  util::ByteWriter file;
-  writeId(file, "RIFF");
-  file.writeU32(36 + static_cast<uint32_t>(data.size()));
-  writeId(file, "WAVE");
-  writeId(file, "fmt ");
-  file.writeU32(16);
-  file.writeU16(1);
-  file.writeU16(2);
-  file.writeU32(44100);
-  file.writeU32(176400);
-  file.writeU16(4);
-  file.writeU16(16);
-  writeId(file, "data");
-  file.writeU32(static_cast<uint32_t>(data.size()));
-  file.writeBytes(data);
   const std::string path = folder.path() + "ten.wav";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.bytes().data()),
-             static_cast<std::streamsize>(file.bytes().size()));
+  writePcmWav(path, 2, 44100, 16, data);
 
   auto run = decode(path, "--seek 2500");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find("totalSamples=441000 durationMs=10000"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.data, Bytes(data.begin() + 441000, data.end()));
+}
+
+// At 1 Hz, 3 000 000 samples are more milliseconds than 32 bits hold: the
+// length reads as the longest time there is, and a seek far into it lands.
+TEST(WavDecodeTool, AOneHertzFileKeepsItsLengthAndSeeks) {
+  TempFolder folder;
+  Bytes data(3000000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
+  const std::string path = folder.path() + "slow.wav";
+  writePcmWav(path, 1, 1, 8, data);
+  struct Case {
+    const char* arguments;
+    size_t firstSample;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"--seek 2000000000", 2000000}}) {
+    SCOPED_TRACE(c.arguments);
+    auto run = decode(path, c.arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("totalSamples=3000000 durationMs=2147483647"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.rate, 1u);
+    EXPECT_EQ(run.data,
+              Bytes(data.begin() + static_cast<std::ptrdiff_t>(c.firstSample), data.end()));
+  }
 }
 
 TEST(WavDecodeTool, CompressedFilesConvert) {

@@ -106,6 +106,12 @@ void PlaylistControl::step(int32_t direction, bool startAtOnce) {
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
+void PlaylistControl::choose(int32_t index) {
+  if (!playlist.holds(index)) return;
+  playlist.setCurrent(index);
+  showNewCurrent(kArtDelayAfterStepMs);
+}
+
 // The texts and controls of a new current entry, and its album art later.
 void PlaylistControl::showNewCurrent(uint32_t artDelayMs) {
   refreshDisplay();

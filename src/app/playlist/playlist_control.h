@@ -39,6 +39,9 @@ class PlaylistControl {
   // setting, or the screen being blank) a playing Player switches to it at once.
   void stepPrevious(bool startAtOnce);
   void stepNext(bool startAtOnce);
+  // Makes index current as a step would (a ring turned to choose the entry);
+  // the Player goes on with what it plays. Does nothing outside the list.
+  void choose(int32_t index);
   void playOrPause();
   // Makes the playing entry the selected one again.
   void showPlaying();

@@ -21,14 +21,14 @@ enum class SoftKeyAction : int32_t { Exit = 0, Minimize = 1, Blank = 2, Library 
 inline constexpr int32_t kSoftKeyActionCount = 4;
 
 // The ranges the settings dialog and the volume controls keep to.
-inline constexpr uint32_t kMinQueueLengthMs = 1000;
-inline constexpr uint32_t kMaxQueueLengthMs = 5000;
-inline constexpr uint32_t kMaxPrebufferPercent = 100;
+inline constexpr uint32_t kMinQueueLengthMs = engine::kMinChosenQueueLengthMs;
+inline constexpr uint32_t kMaxQueueLengthMs = engine::kMaxChosenQueueLengthMs;
+inline constexpr uint32_t kMaxPrebufferPercent = engine::kMaxPrebufferPercent;
 inline constexpr int32_t kMaxVolume = 100;
 
 // Decoding priority levels of OutputSettings::decodePriority.
-inline constexpr int32_t kNormalDecodePriority = 3;
-inline constexpr int32_t kLowDecodePriority = 4;
+inline constexpr int32_t kNormalDecodePriority = engine::kNormalDecodePriority;
+inline constexpr int32_t kLowDecodePriority = engine::kLowDecodePriority;
 
 inline constexpr std::u16string_view kDefaultBrowserFolder = u"/";
 inline constexpr std::u16string_view kDefaultSkinFileName = u"default-240-320.sk2";

@@ -20,6 +20,7 @@ inline constexpr uint32_t SettingsFileVersion = 1003;
 inline constexpr size_t kSettingsRecordBytes = 76;
 inline constexpr std::u16string_view kSettingsFileName = u"config.dat";
 // The longest file the layout can describe: two strings of 65535 units.
+// Reading stops there; bytes after the layout are ignored.
 inline constexpr size_t kMaxSettingsFileBytes = 4 + kSettingsRecordBytes + 2 * (2 + 2 * 65535);
 
 void encodeSettingsRecord(const AppSettings& settings,

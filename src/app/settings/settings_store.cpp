@@ -1,5 +1,6 @@
 #include "app/settings/settings_store.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/settings/settings_file.h"
@@ -13,9 +14,17 @@ std::u16string settingsPath(const SettingsContext& context) {
   return context.programFolder + std::u16string(kSettingsFileName);
 }
 
+// Reads no more than the longest layout: whatever follows it is ignored.
 bool readSettingsFile(const std::u16string& path, AppSettings& settings) {
-  std::vector<uint8_t> bytes;
-  if (!platform::readWholeFile(path, bytes, kMaxSettingsFileBytes)) return false;
+  platform::File file = platform::File::openForReading(path);
+  if (!file) return false;
+  const int64_t size = file.size();
+  std::vector<uint8_t> bytes(
+      size < 0 ? kMaxSettingsFileBytes
+               : static_cast<size_t>(std::min<int64_t>(size, kMaxSettingsFileBytes)));
+  const int64_t got = file.read(bytes.data(), bytes.size());
+  if (got < 0) return false;
+  bytes.resize(static_cast<size_t>(got));
   return decodeSettingsFile(bytes, settings);
 }
 
@@ -43,6 +52,10 @@ bool loadSettings(const SettingsContext& context, AppSettings& settings) {
   keepInRange(settings);
   handOver(context, settings, output);
   return valid;
+}
+
+bool settingsFileFound(const std::u16string& programFolder) {
+  return platform::nameExists(programFolder + std::u16string(kSettingsFileName));
 }
 
 bool saveSettings(const SettingsContext& context, AppSettings& settings) {

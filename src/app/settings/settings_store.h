@@ -26,6 +26,9 @@ struct SettingsContext {
 // caller looks for a skin to start with.
 bool loadSettings(const SettingsContext& context, AppSettings& settings);
 
+// Whether config.dat is there at all, readable or not.
+bool settingsFileFound(const std::u16string& programFolder);
+
 // Brings settings up to date from the Player and the browser and replaces
 // config.dat with them in one step, so a failed or interrupted write leaves the
 // old file. Returns whether the file was written; callers at exit ignore it.

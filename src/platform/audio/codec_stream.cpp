@@ -4,6 +4,7 @@
 
 #include "platform/audio/codec_module.h"
 #include "platform/audio/codec_steps.h"
+#include "platform/audio/pcm_output.h"
 #include "platform/system/dynamic_library.h"
 #include "platform/system/files.h"
 
@@ -37,9 +38,9 @@ bool effectiveTag(const WaveFormat& source, uint16_t& tag) {
   return tag != kWaveFormatExtensible;
 }
 
+// Plain PCM of a width the output takes plays as it is stored, whatever the width.
 bool plainPcm(const WaveFormat& source) {
-  return source.fields.formatTag == kWaveFormatPcm &&
-         (source.fields.bitsPerSample == 8 || source.fields.bitsPerSample == 16);
+  return source.fields.formatTag == kWaveFormatPcm && isPlayableWidth(source.fields.bitsPerSample);
 }
 
 bool usableShape(const PcmFormat& f) {

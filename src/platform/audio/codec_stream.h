@@ -26,8 +26,8 @@ struct WaveFormat {
   std::vector<uint8_t> extra;
 };
 
-// The PCM format a source converts to: plain PCM of 8 or 16 bits stays as it
-// is; other tags that a decoder takes become 16-bit PCM with the source's
+// The PCM format a source converts to: plain PCM of 8, 16, 24 or 32 bits stays
+// as it is; other tags that a decoder takes become 16-bit PCM with the source's
 // channels and rate. False when no decoder takes the format (or it has no
 // channels or rate).
 bool suggestPcmFormat(const WaveFormat& source, PcmFormat& pcm);

@@ -1,6 +1,7 @@
 // Device input to window messages: the stylus goes to what it went down on
 // (the bars, or the active window in client pixels) until it is lifted; keys
-// go to the active window. A dark display swallows the tap that wakes it.
+// go to the active window. A dark display swallows the tap that wakes it, and
+// a screen with no window shown the key or tap that brings one back.
 
 #include "platform/screen/chrome_bars.h"
 #include "platform/screen/ui_session.h"
@@ -10,6 +11,7 @@ namespace qv::platform {
 
 void UiSession::route(const InputEvent& in) {
   if (routeToMenu(in)) return;
+  if (restoreOnInput(in)) return;
   switch (in.kind) {
     case InputEvent::Kind::StylusDown:
       stylusDown(in.point);
@@ -40,6 +42,21 @@ void UiSession::route(const InputEvent& in) {
       screenDirty_ = true;
       break;
   }
+}
+
+// A minimized window comes back only when the desktop restores its window,
+// which a full-screen panel or a desktop without a window manager never does:
+// there the player would stay out of reach. So while no window is shown, a
+// key or a tap restores the minimized one and is not passed on, as a dark
+// display wakes.
+bool UiSession::restoreOnInput(const InputEvent& in) {
+  const bool press =
+      in.kind == InputEvent::Kind::Key || (in.kind == InputEvent::Kind::StylusDown && displayOn_);
+  if (!press || windows_->active() != kNoWindow) return false;
+  if (windows_->restoreTop() == kNoWindow) return false;
+  screen_->raise();
+  if (in.kind == InputEvent::Kind::StylusDown) capture_ = Capture::Swallowed;
+  return true;
 }
 
 void UiSession::stylusDown(Point p) {

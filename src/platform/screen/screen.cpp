@@ -1,12 +1,16 @@
 #include "platform/screen/screen.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform/screen/display_loss.h"
 #include "platform/screen/input_mapping.h"
 
 namespace qv::platform {
@@ -103,7 +107,22 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
     error = SDL_GetError();
     return nullptr;
   }
-  sdl.renderer = createRenderer(sdl.window, screen->headless_ || !screen->fullScreen_);
+  // On X the screen is drawn in software whatever the environment asks: a GL
+  // driver's own threads would go on drawing into a connection that is gone
+  // (display_loss.h).
+  if (driver == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    sdl.renderer = createRenderer(sdl.window, screen->headless_ || !screen->fullScreen_);
+  }
+  // SDL wakes a waiting SDL_WaitEventTimeout from another thread through a
+  // second X connection; when the server goes away, that thread meets the
+  // loss in Xlib, which then ends the process under the running threads. On
+  // X the loop waits on its connection and an eventfd of its own instead,
+  // so only the user-interface thread ever talks to the display.
+  screen->displayFd_ = displayConnection(sdl.window);
+  if (screen->displayFd_ >= 0) screen->wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (sdl.renderer)
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB565,
                                     SDL_TEXTUREACCESS_STREAMING, device.width, device.height);
@@ -115,6 +134,7 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
 }
 
 Screen::~Screen() {
+  if (wakeFd_ >= 0) ::close(wakeFd_);
   if (!sdl_) return;
   if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
@@ -170,6 +190,10 @@ void Screen::raise() {
   SDL_RaiseWindow(sdl_->window);
 }
 
+void Screen::watchForLoss(const std::string& message, int exitCode) {
+  watchDisplayLoss(sdl_->window, message, exitCode);
+}
+
 void Screen::inhibitScreenSaver(bool on) {
   if (on)
     SDL_DisableScreenSaver();
@@ -179,15 +203,30 @@ void Screen::inhibitScreenSaver(bool on) {
 
 bool Screen::takeEvent(int timeoutMs, std::vector<InputEvent>& input) {
   SDL_Event e;
-  const int got = timeoutMs < 0    ? SDL_WaitEvent(&e)
-                  : timeoutMs == 0 ? SDL_PollEvent(&e)
-                                   : SDL_WaitEventTimeout(&e, timeoutMs);
-  if (!got) return false;
+  if (!waitForEvent(timeoutMs, e)) return false;
   if (e.type != wakeEvent_) sdl_->mapper.map(e, *this, input);
   return true;
 }
 
+bool Screen::waitForEvent(int timeoutMs, SDL_Event& e) {
+  if (timeoutMs == 0) return SDL_PollEvent(&e);
+  if (wakeFd_ < 0) return timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+  // Polling reads whatever the connection holds into SDL's queue, so what is
+  // left to wait for arrives on the connection or the counter.
+  if (SDL_PollEvent(&e)) return true;
+  pollfd waits[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  ::poll(waits, 2, timeoutMs);
+  uint64_t count = 0;
+  if (waits[1].revents & POLLIN && ::read(wakeFd_, &count, sizeof count) < 0) count = 0;
+  return SDL_PollEvent(&e);
+}
+
 void Screen::wake() {
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0) return;  // full: it is awake anyway
+    return;
+  }
   SDL_Event e{};
   e.type = wakeEvent_;
   SDL_PushEvent(&e);

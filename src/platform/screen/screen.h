@@ -13,6 +13,8 @@
 #include "platform/screen/surface.h"
 #include "platform/screen/user_interface.h"
 
+union SDL_Event;
+
 namespace qv::platform {
 
 class Screen {
@@ -35,6 +37,9 @@ class Screen {
   Surface readBack() const;
   void minimize();
   void raise();
+  // Has a loss of the X display recorded (display_loss.h) instead of letting
+  // Xlib end the process; message goes to stderr if it must end at once.
+  void watchForLoss(const std::string& message, int exitCode);
   // Keeps the desktop's screen saver off while on is set.
   void inhibitScreenSaver(bool on);
 
@@ -42,6 +47,7 @@ class Screen {
   // limit, 0: not at all), and appends what it means to input. False when
   // no event came.
   bool takeEvent(int timeoutMs, std::vector<InputEvent>& input);
+  bool waitForEvent(int timeoutMs, SDL_Event& event);
   // Any thread: makes a takeEvent that waits return.
   void wake();
 
@@ -59,6 +65,10 @@ class Screen {
   bool headless_ = false;
   bool fullScreen_ = false;
   uint32_t wakeEvent_ = 0;
+  // On X: the connection the loop waits on itself, and the counter other
+  // threads wake it with (see takeEvent); -1 elsewhere.
+  int displayFd_ = -1;
+  int wakeFd_ = -1;
 };
 
 }  // namespace qv::platform

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/screen/chrome_bars.h"
+#include "platform/screen/display_loss.h"
+#include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"
 
 namespace qv::platform {
@@ -50,9 +54,12 @@ std::unique_ptr<UiSession> UiSession::open(const UiOptions& options) {
   if (g_session) return nullptr;
   std::unique_ptr<UiSession> s(new UiSession);
   s->clock_ = options.clock ? options.clock : &s->steadyClock_;
+  s->title_ = options.title;
   std::string error;
   s->screen_ = Screen::open(options, error);
   if (!s->screen_) return nullptr;
+  s->screen_->watchForLoss(options.title + ": the connection to the display was lost.\n",
+                           kDisplayLostExitCode);
   Screen* screen = s->screen_.get();
   Waker* waker = &s->waker_;
   const bool headless = screen->headless();
@@ -114,7 +121,10 @@ void UiSession::gatherInput() {
 }
 
 bool UiSession::pump(const std::function<bool()>* done) {
+  if (displayLost()) endForLostDisplay();
   gatherInput();
+  // Nothing more may be asked of SDL's video once the display is gone.
+  if (displayLost()) endForLostDisplay();
   std::deque<QueuedItem> fresh = queue_->takeAll();
   pending_.insert(pending_.end(), fresh.begin(), fresh.end());
   while (!pending_.empty()) {
@@ -127,6 +137,7 @@ bool UiSession::pump(const std::function<bool()>* done) {
   if (!fireTimers(done)) return false;
   housekeeping();
   windows_->paintActive();
+  if (displayLost()) endForLostDisplay();
   if (screenDirty_) screen_->present(composedScreen());
   return !quitSeen_;
 }
@@ -161,6 +172,17 @@ bool UiSession::fireTimers(const std::function<bool()>* done) {
   return true;
 }
 
+void UiSession::endForLostDisplay() {
+  std::fprintf(stderr, "%s: the connection to the display was lost; closing.\n", title_.c_str());
+  // The main window saves what it keeps and stops its threads on its close
+  // request, as at any exit; the other windows go with their own procedures.
+  if (const Window main = windows_->main(); main != kNoWindow) windows_->send(main, MsgClose, 0, 0);
+  windows_->destroyAll();
+  std::fflush(nullptr);
+  // Closing the screen would talk to the display that is gone.
+  std::_Exit(kDisplayLostExitCode);
+}
+
 void UiSession::housekeeping() {
   const uint64_t now = clock_->nowMs();
   if (now >= nextClockTick_) {
@@ -174,7 +196,7 @@ void UiSession::housekeeping() {
 }
 
 void UiSession::waitForWork() {
-  if (!pending_.empty() || !queue_->empty()) return;
+  if (!pending_.empty() || !queue_->empty() || displayLost()) return;
   const uint64_t now = clock_->nowMs();
   uint64_t deadline = nextClockTick_;
   if (auto due = timers_.nextDue()) deadline = std::min(deadline, *due);

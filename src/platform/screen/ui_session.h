@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/screen/menu_popup.h"
 #include "platform/screen/screen.h"
@@ -76,9 +77,14 @@ class UiSession {
   void dispatch(const QueuedItem& item);
   bool fireTimers(const std::function<bool()>* done);
   void housekeeping();
+  // The display went away: the close request for the main window, every
+  // window destroyed, a message, and the end of the process.
+  [[noreturn]] void endForLostDisplay();
   void waitForWork();
   // input_routing.cpp
   void route(const InputEvent& input);
+  // A key or tap while no window is shown restores the minimized one.
+  bool restoreOnInput(const InputEvent& input);
   void stylusDown(Point point);
   void stylusMove(Point point);
   void stylusUp(Point point);
@@ -94,6 +100,7 @@ class UiSession {
   Rect navigationBarRect() const;
   Rect softKeyBarRect() const;
 
+  std::string title_;
   SteadyClock steadyClock_;
   Clock* clock_ = nullptr;
   std::unique_ptr<Screen> screen_;

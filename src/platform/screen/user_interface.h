@@ -26,6 +26,12 @@ struct UiOptions {
   std::string title = "Quorvane";
 };
 
+// The exit code of a program whose display went away (the X server ended):
+// the main window had its close request and every window was destroyed, so
+// their threads stopped and their files were written; then the process ended
+// without touching the display again.
+inline constexpr int kDisplayLostExitCode = 3;
+
 class UserInterface {
  public:
   // Null when SDL cannot show a screen or a session is already open.

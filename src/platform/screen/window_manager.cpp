@@ -135,15 +135,17 @@ bool WindowManager::bringToFront(Window window) {
   return true;
 }
 
-void WindowManager::restoreTop() {
-  if (topmostShown(kNoWindow) != kNoWindow) return;
+Window WindowManager::restoreTop() {
+  if (topmostShown(kNoWindow) != kNoWindow) return kNoWindow;
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     WindowRecord* r = find(*it);
     if (r && r->visible && r->minimized && !r->destroying) {
-      show(*it, ShowCommand::Restore);
-      return;
+      const Window window = *it;
+      show(window, ShowCommand::Restore);
+      return window;
     }
   }
+  return kNoWindow;
 }
 
 intptr_t WindowManager::send(Window window, uint32_t message, uintptr_t first, intptr_t second) {

@@ -61,8 +61,9 @@ class WindowManager {
   bool setCaption(Window window, std::u16string_view caption);
   bool show(Window window, ShowCommand command);
   bool bringToFront(Window window);
-  // Restores the topmost minimized window (the desktop window came back).
-  void restoreTop();
+  // Restores the topmost minimized window when none is shown (the desktop
+  // window came back). Returns it; kNoWindow when nothing was restored.
+  Window restoreTop();
 
   intptr_t send(Window window, uint32_t message, uintptr_t first, intptr_t second);
   intptr_t defaultProcedure(Window window, uint32_t message, uintptr_t first, intptr_t second);

@@ -209,6 +209,12 @@ bool deleteFile(std::u16string_view path) {
   return nativePath(path, native) && ::unlink(native.c_str()) == 0;
 }
 
+bool nameExists(std::u16string_view path) {
+  std::string native;
+  struct stat info;
+  return nativePath(path, native) && ::lstat(native.c_str(), &info) == 0;
+}
+
 bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& entries) {
   entries.clear();
   const size_t separator = folderAndPattern.rfind(u'/');
@@ -226,15 +232,26 @@ bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& 
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string_view bytes = entry->d_name;
     if (bytes == "." || bytes == "..") continue;
-    FolderEntry listed{util::fromUtf8(bytes), entry->d_type == DT_DIR};
+    FolderEntry listed{util::fromUtf8(bytes), entry->d_type == DT_DIR, entry->d_type == DT_REG};
     if (!util::matchesWildcard(pattern, listed.name)) continue;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
       const std::string full = folder + entry->d_name;
-      listed.isFolder = ::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      const bool found = ::stat(full.c_str(), &info) == 0;
+      listed.isFolder = found && S_ISDIR(info.st_mode);
+      listed.isFile = found && S_ISREG(info.st_mode);
     }
     entries.push_back(std::move(listed));
   }
+  return true;
+}
+
+bool identifyFolder(std::u16string_view path, FolderIdentity& identity) {
+  std::string native;
+  if (!nativePath(path, native)) return false;
+  struct stat info;
+  if (::stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
   return true;
 }
 

@@ -4,6 +4,7 @@
 // escaped bytes) open again exactly. All functions may be called from any
 // thread; a File object belongs to one thread at a time.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,9 +67,16 @@ bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> by
 
 bool deleteFile(std::u16string_view path);
 
+// Whether anything by that name is there: a file, a folder, a link (even one
+// to nothing), a pipe.
+bool nameExists(std::u16string_view path);
+
 struct FolderEntry {
   std::u16string name;
   bool isFolder = false;  // symbolic links count as what they point to
+  // A regular file (or a link to one): not a folder, pipe, socket or device,
+  // which would block or fail whoever opens it as a file.
+  bool isFile = false;
 };
 
 // Lists the entries of the folder part of folderAndPattern whose names match
@@ -77,6 +85,16 @@ struct FolderEntry {
 // in the file system's order; "." and ".." are left out. False when the folder
 // cannot be read (entries is then empty).
 bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& entries);
+
+// What tells one folder from another however it is reached (through
+// symbolic links or not): its device and inode.
+struct FolderIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FolderIdentity&) const = default;
+};
+// False when path (ending in '/' or not) is not a folder that can be examined.
+bool identifyFolder(std::u16string_view path, FolderIdentity& identity);
 
 // Full path of the running executable; empty when it cannot be found.
 std::u16string executablePath();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <system_error>
 
 namespace qv::platform {
 
@@ -37,7 +38,9 @@ std::unique_ptr<Thread> Thread::start(std::function<void()> body) {
   return thread;
 }
 
-Thread::~Thread() { join(); }
+Thread::~Thread() {
+  join();
+}
 
 void Thread::join() {
   if (thread_.joinable()) thread_.join();
@@ -59,6 +62,24 @@ void setCurrentThreadPriority(ThreadPriority priority) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceFor(priority));
 }
 
-void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+bool canRaiseThreadPriority(ThreadPriority from, ThreadPriority to) {
+  if (niceFor(to) >= niceFor(from)) return true;
+  bool raised = false;
+  try {
+    std::thread probe([&] {
+      auto self = static_cast<id_t>(syscall(SYS_gettid));
+      raised = setpriority(PRIO_PROCESS, self, niceFor(from)) == 0 &&
+               setpriority(PRIO_PROCESS, self, niceFor(to)) == 0;
+    });
+    probe.join();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return raised;
+}
+
+void sleepMs(uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace qv::platform

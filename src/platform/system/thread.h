@@ -39,6 +39,12 @@ class Thread {
 // Sets the priority of the calling thread; refusals are ignored.
 void setCurrentThreadPriority(ThreadPriority priority);
 
+// True when a thread set to `from` may later be set to `to` on this system.
+// Raising a thread's priority can need privileges that lowering does not (an
+// ordinary Linux user may not go back from nice 5 to 0). Found out on a
+// short-lived thread of its own, which inherits the caller's rights.
+bool canRaiseThreadPriority(ThreadPriority from, ThreadPriority to);
+
 void sleepMs(uint32_t ms);
 
 }  // namespace qv::platform

@@ -63,7 +63,9 @@ TEST(CodecStream, SuggestsPcmForFormatsItCanConvert) {
   const Case cases[] = {
       {"PCM 8-bit", wave(1, 1, 11025, 11025, 1, 8), true, 8},
       {"PCM 16-bit stereo", wave(1, 2, 44100, 176400, 4, 16), true, 16},
-      {"PCM 24-bit", wave(1, 2, 44100, 264600, 6, 24), false, 0},
+      {"PCM 24-bit", wave(1, 2, 44100, 264600, 6, 24), true, 24},
+      {"PCM 32-bit", wave(1, 1, 8000, 32000, 4, 32), true, 32},
+      {"PCM 12-bit", wave(1, 2, 44100, 176400, 4, 12), false, 0},
       {"PCM without channels", wave(1, 0, 44100, 0, 2, 16), false, 0},
       {"PCM without rate", wave(1, 1, 0, 0, 2, 16), false, 0},
       {"PCM at 1 GHz", wave(1, 1, 1000000000, 0, 2, 16), false, 0},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/screen/device_services.h"
@@ -136,6 +137,47 @@ TEST_F(InputTest, CloseButtonMinimizesTheMainWindowAndRestoreBringsItBack) {
   EXPECT_TRUE(isWindow(main_));
   EXPECT_TRUE(bringToFront(main_));
   EXPECT_EQ(activeWindow(), main_);
+}
+
+// A headless screen cannot be minimized, like a full-screen panel or a
+// desktop without a window manager: nothing would ever restore the window.
+// While none is shown, a key or a tap brings it back and is not passed on.
+TEST_F(InputTest, WithNoWindowShownAKeyOrATapBringsTheMainWindowBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+  };
+  const std::vector<Case> cases = {
+      {"direction key", [] { injectKey(DeviceKey::Left); }},
+      {"action key", [] { injectKey(DeviceKey::Return); }},
+      {"left soft key", [] { injectKey(DeviceKey::F1); }},
+      {"tap on the window",
+       [] {
+         injectStylus(StylusPhase::Down, {100, 100});
+         injectStylus(StylusPhase::Move, {110, 100});
+         injectStylus(StylusPhase::Up, {110, 100});
+       }},
+      {"tap on the soft-key bar",
+       [] {
+         injectStylus(StylusPhase::Down, {30, 310});
+         injectStylus(StylusPhase::Up, {30, 310});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(showWindow(main_, ShowCommand::Minimize));
+    pumpMessages();
+    ASSERT_EQ(activeWindow(), kNoWindow);
+    got_.clear();
+    c.press();
+    pumpMessages();
+    EXPECT_EQ(activeWindow(), main_);
+    EXPECT_TRUE(got_.empty());
+    // The next key reaches it as usual.
+    injectKey(DeviceKey::Up);
+    pumpMessages();
+    EXPECT_EQ(got_, (std::vector<Got>{{main_, MsgKeyDown, 38, 0}}));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +133,28 @@ TEST_F(Files, ListingMatchesWildcardWithoutLetterCaseAndFlagsFolders) {
     EXPECT_EQ(entry.isFolder, entry.name == u"Album" || entry.name == u"Linked")
         << util::toUtf8(entry.name);
   }
+}
+
+// Only regular files, or links to them, are files: a pipe would block whoever
+// opens it.
+TEST_F(Files, ListingFlagsRegularFilesAndNameExistsSeesEveryKind) {
+  writeRaw(temp.path() + "plain.so", "");
+  std::filesystem::create_directory(temp.path() + "folder.so");
+  ASSERT_EQ(::mkfifo((temp.path() + "pipe.so").c_str(), 0600), 0);
+  std::filesystem::create_symlink(temp.path() + "plain.so", temp.path() + "link.so");
+  std::filesystem::create_symlink(temp.path() + "pipe.so", temp.path() + "link-to-pipe.so");
+  std::filesystem::create_symlink(temp.path() + "gone.so", temp.path() + "dangling.so");
+
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(listFolder(at(u"*.so"), entries));
+  ASSERT_EQ(entries.size(), 6u);
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(util::toUtf8(entry.name));
+    EXPECT_EQ(entry.isFile, entry.name == u"plain.so" || entry.name == u"link.so");
+    EXPECT_EQ(entry.isFolder, entry.name == u"folder.so");
+    EXPECT_TRUE(nameExists(at(entry.name)));
+  }
+  EXPECT_FALSE(nameExists(at(u"gone.so")));
 }
 
 TEST_F(Files, ListingAMissingFolderFails) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system/event.h"
+#include "support/without_priority_privileges.h"
 
 namespace qv::platform {
 namespace {
@@ -21,6 +22,30 @@ TEST(Thread, RunsBodyAndReportsFinished) {
   thread->join();
   EXPECT_TRUE(thread->finished());
   EXPECT_EQ(ran, 1);
+}
+
+// Without the right to raise priorities, only steps that do not raise are
+// possible; the probe leaves the calling thread as it was.
+TEST(Thread, RaisingIsKnownImpossibleWithoutPrivileges) {
+  struct Case {
+    ThreadPriority from, to;
+    bool possible;
+  };
+  const Case cases[] = {
+      {ThreadPriority::BelowNormal, ThreadPriority::Normal, false},
+      {ThreadPriority::BelowNormal, ThreadPriority::AboveNormal, false},
+      {ThreadPriority::Normal, ThreadPriority::AboveNormal, false},
+      {ThreadPriority::BelowNormal, ThreadPriority::BelowNormal, true},
+      {ThreadPriority::Normal, ThreadPriority::BelowNormal, true},
+  };
+  const int before = test::currentThreadNice();
+  test::WithoutPriorityPrivileges unprivileged;
+  ASSERT_TRUE(unprivileged.active());
+  for (const Case& c : cases) {
+    EXPECT_EQ(canRaiseThreadPriority(c.from, c.to), c.possible)
+        << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to);
+  }
+  EXPECT_EQ(test::currentThreadNice(), before);
 }
 
 }  // namespace

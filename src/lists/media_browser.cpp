@@ -1,0 +1,426 @@
+#include "lists/media_browser.h"
+
+#include <set>
+#include <utility>
+
+#include "lists/browser_menus.h"
+#include "lists/list_window.h"
+#include "platform/system/files.h"
+#include "util/path.h"
+#include "util/wildcard.h"
+
+namespace qv::lists {
+
+namespace {
+
+constexpr char16_t kSeparator = util::kPathSeparator;
+
+ListItem folderRow(std::u16string name) {
+  return {browser_row::Folder, std::move(name), false, false, true};
+}
+ListItem songRow(std::u16string name) {
+  return {browser_row::Song, std::move(name), false, false, false};
+}
+
+// The index of the first pattern name matches, or patterns.size().
+size_t firstMatch(const std::vector<std::u16string>& patterns, std::u16string_view name) {
+  for (size_t i = 0; i < patterns.size(); ++i)
+    if (util::matchesWildcard(patterns[i], name)) return i;
+  return patterns.size();
+}
+
+}  // namespace
+
+FolderContents readFolder(std::u16string_view folder,
+                          const std::vector<std::u16string>& songPatterns) {
+  FolderContents contents;
+  std::vector<platform::FolderEntry> entries;
+  platform::listFolder(std::u16string(folder) + u"*", entries);
+  // Songs go into one group per pattern, so a folder lists as if each pattern
+  // had been enumerated in turn.
+  std::vector<std::vector<std::u16string>> groups(songPatterns.size());
+  for (auto& entry : entries) {
+    if (entry.name.empty() || entry.name.front() == u'.') continue;  // hidden
+    if (entry.isFolder) {
+      contents.folders.push_back(std::move(entry.name));
+      continue;
+    }
+    const size_t group = firstMatch(songPatterns, entry.name);
+    if (group < groups.size()) groups[group].push_back(std::move(entry.name));
+  }
+  for (auto& group : groups)
+    for (auto& name : group) contents.songs.push_back(std::move(name));
+  return contents;
+}
+
+void exchangeSortByName(std::vector<std::u16string>& texts) {
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (util::CompareNames(texts[i], texts[j]) > 0) std::swap(texts[i], texts[j]);
+}
+
+MediaBrowser::MediaBrowser(BrowserHost& host) : host_(host) {}
+
+void MediaBrowser::setCurrentFolder(std::u16string_view folder) {
+  state_.currentFolder = folder;
+  if (state_.currentFolder.empty() || state_.currentFolder.back() != kSeparator)
+    state_.currentFolder += kSeparator;
+}
+
+void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
+  songPatterns_ = std::move(songPatterns);
+  state_.browser.checkable = true;
+  state_.browser.scroll = 0;
+  state_.editor.scroll = 0;
+  listFolder(state_.currentFolder);
+  host_.loadPlaylist();
+  state_.songMenu = makeSongMenu();
+  state_.playModeMenu = makePlayModeMenu();
+  state_.subfolderMenu = makeSubfolderMenu();
+  state_.folderOptionsMenu = makeFolderOptionsMenu();
+}
+
+// ---- Folders ----
+
+void MediaBrowser::listFolder(std::u16string_view folder) {
+  FolderContents contents = readFolder(folder, songPatterns_);
+  exchangeSortByName(contents.folders);
+  exchangeSortByName(contents.songs);
+  ListModel& model = state_.browser;
+  model.items.clear();
+  for (auto& name : contents.folders) model.items.push_back(folderRow(std::move(name)));
+  for (auto& name : contents.songs) model.items.push_back(songRow(std::move(name)));
+  // Without songs a folder of folders still offers to add them all.
+  if (contents.songs.empty() && !contents.folders.empty())
+    model.items.push_back(
+        {browser_row::FolderOptions, std::u16string(kFolderOptionsText), false, false, false});
+  model.selected = -1;
+  model.title = state_.currentFolder;
+  state_.folderCount = static_cast<int32_t>(contents.folders.size());
+}
+
+std::vector<std::u16string> MediaBrowser::collectSongs(std::u16string_view folder) const {
+  std::vector<std::u16string> paths = readFolder(folder, songPatterns_).songs;
+  for (auto& path : paths) path.insert(0, folder);
+  exchangeSortByName(paths);
+  return paths;
+}
+
+void MediaBrowser::addFolderTree(std::u16string_view top) {
+  // Depth first without recursion, so deep trees cannot exhaust the stack:
+  // subfolders are pushed in reverse and so are taken in listing order.
+  std::set<platform::FolderIdentity> walked;
+  std::vector<std::u16string> pending{std::u16string(top)};
+  while (!pending.empty()) {
+    const std::u16string folder = std::move(pending.back());
+    pending.pop_back();
+    platform::FolderIdentity identity;
+    if (!platform::identifyFolder(folder, identity) || !walked.insert(identity).second) continue;
+    FolderContents contents = readFolder(folder, songPatterns_);
+    for (auto& name : contents.songs) name.insert(0, folder);
+    exchangeSortByName(contents.songs);
+    if (!appendAll(contents.songs)) return;  // full
+    for (auto it = contents.folders.rbegin(); it != contents.folders.rend(); ++it)
+      pending.push_back(folder + *it + kSeparator);
+  }
+}
+
+bool MediaBrowser::appendAll(const std::vector<std::u16string>& paths) {
+  for (const auto& path : paths)
+    if (!host_.appendToPlaylist(path)) return false;
+  return true;
+}
+
+// ---- The window ----
+
+void MediaBrowser::open() {
+  state_.browser.scroll = 0;
+  state_.windowOpen = true;
+  state_.moveSource = -1;
+  setAllChecks(false);
+  if (state_.editorView) rebuildEditorModel();
+  ListModel& model = state_.editorView ? state_.editor : state_.browser;
+  const auto callback = [this](platform::Window window, ListNotification code) {
+    notify(window, code);
+  };
+  state_.window = state_.editorView ? createListWindow(platform::ShowCommand::Show, kEditorCaption,
+                                                       u"Options", u"Browser", &model, callback)
+                                    : createListWindow(platform::ShowCommand::Show, kBrowserCaption,
+                                                       u"Up", u"Playlist", &model, callback);
+  if (state_.window == platform::kNoWindow) state_.windowOpen = false;
+}
+
+void MediaBrowser::notify(platform::Window window, ListNotification code) {
+  state_.window = window;
+  switch (code) {
+    case ListNotification::ItemActivated:
+      if (!state_.editorView) activateRow();  // the editor view comes with the playlist editor
+      break;
+    case ListNotification::LeftSoftKey:
+      if (!state_.editorView) up();
+      break;
+    case ListNotification::RightSoftKey:
+      switchView();
+      break;
+    case ListNotification::ListDestroyed:
+      state_.windowOpen = false;
+      state_.window = platform::kNoWindow;
+      host_.refreshMainWindow();
+      break;
+    case ListNotification::TitleTapped:
+      state_.browser.selected = -1;
+      break;
+    case ListNotification::MenuEntryChosen:
+      menuChosen(shownMenu().selected);
+      break;
+  }
+}
+
+void MediaBrowser::activateRow() {
+  ListModel& model = state_.browser;
+  const int32_t s = model.selected;
+  if (!model.holds(s)) return;
+  if (s < state_.folderCount) {
+    state_.currentFolder += model.items[static_cast<size_t>(s)].text + kSeparator;
+    listFolder(state_.currentFolder);
+    model.scroll = 0;
+    platform::invalidate(state_.window);
+    return;
+  }
+  const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
+  state_.menuState = options ? menu_state::FolderOptions : menu_state::Song;
+  openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
+}
+
+void MediaBrowser::up() {
+  const std::u16string left = util::LastFolderName(state_.currentFolder);
+  state_.currentFolder = util::ParentFolder(state_.currentFolder);
+  listFolder(state_.currentFolder);
+  ListModel& model = state_.browser;
+  for (int32_t i = 0; i < model.count(); ++i) {
+    if (util::CompareNames(model.items[static_cast<size_t>(i)].text, left) == 0) {
+      model.selected = i;
+      break;
+    }
+  }
+  model.scroll = 0;
+  showListSelection(state_.window);
+}
+
+void MediaBrowser::switchView() {
+  state_.editorView = !state_.editorView;
+  if (state_.editorView) {
+    state_.moveSource = -1;
+    rebuildEditorModel();
+  }
+  showView();
+}
+
+void MediaBrowser::showView() {
+  const platform::Window w = state_.window;
+  if (state_.editorView) {
+    setListCaption(w, kEditorCaption);
+    setListSoftKey(w, 0, u"Options");
+    setListSoftKey(w, 1, u"Browser");
+    setListModel(w, state_.editor);
+  } else {
+    setListCaption(w, kBrowserCaption);
+    setListSoftKey(w, 0, u"Up");
+    setListSoftKey(w, 1, u"Playlist");
+    setListModel(w, state_.browser);
+  }
+}
+
+void MediaBrowser::rebuildEditorModel() {
+  // The playlist editor fills state_.editor from the playlist; until it comes
+  // the editor view shows an empty list.
+}
+
+// ---- Menus ----
+
+ListModel& MediaBrowser::shownMenu() {
+  switch (state_.menuState) {
+    case menu_state::Song:
+      return state_.songMenu;
+    case menu_state::Subfolders:
+      return state_.subfolderMenu;
+    case menu_state::FolderOptions:
+      return state_.folderOptionsMenu;
+    case menu_state::PlaySong:
+    case menu_state::PlayFolder:
+    case menu_state::PlayTree:
+    case menu_state::PlaySelection:
+      return state_.playModeMenu;
+    default:
+      return state_.entryMenu;  // the playlist editor's states
+  }
+}
+
+void MediaBrowser::changeMenu(int32_t state, ListModel& menu) {
+  state_.menuState = state;
+  replaceListMenu(state_.window, menu);
+}
+
+void MediaBrowser::closeMenu() {
+  closeListMenu(state_.window);
+}
+
+void MediaBrowser::menuChosen(int32_t row) {
+  if (row < 0) return;
+  switch (state_.menuState) {
+    case menu_state::Song:
+      songMenuChosen(row);
+      break;
+    case menu_state::Subfolders:
+      subfolderMenuChosen(row);
+      break;
+    case menu_state::FolderOptions:
+      folderOptionsChosen(row);
+      break;
+    case menu_state::PlaySong:
+    case menu_state::PlayFolder:
+    case menu_state::PlayTree:
+    case menu_state::PlaySelection:
+      playModeChosen(row);
+      break;
+    default:  // the playlist editor's states
+      break;
+  }
+}
+
+void MediaBrowser::songMenuChosen(int32_t row) {
+  switch (row) {
+    case song_menu::AddSong:
+      return changeMenu(menu_state::PlaySong, state_.playModeMenu);
+    case song_menu::AddFolder:
+      return changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+    case song_menu::AddSelection:
+      return changeMenu(menu_state::PlaySelection, state_.playModeMenu);
+    case song_menu::SelectAll:
+      setAllChecks(true);
+      return closeMenu();
+    case song_menu::SelectNone:
+      setAllChecks(false);
+      return closeMenu();
+    case song_menu::InvertSelection:
+      flipAllChecks();
+      return closeMenu();
+    case song_menu::Close:
+      return closeMenu();
+    default:
+      return;
+  }
+}
+
+void MediaBrowser::subfolderMenuChosen(int32_t row) {
+  switch (row) {
+    case subfolder_menu::NoSubfolders:
+      return changeMenu(menu_state::PlayFolder, state_.playModeMenu);
+    case subfolder_menu::WithSubfolders:
+      return changeMenu(menu_state::PlayTree, state_.playModeMenu);
+    case subfolder_menu::Back:
+      return changeMenu(menu_state::Song, state_.songMenu);
+    default:
+      return;
+  }
+}
+
+void MediaBrowser::playModeChosen(int32_t row) {
+  if (row == play_mode_menu::Back) {
+    const bool folderPath =
+        state_.menuState == menu_state::PlayFolder || state_.menuState == menu_state::PlayTree;
+    if (folderPath)
+      changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+    else
+      changeMenu(menu_state::Song, state_.songMenu);
+    return;
+  }
+  if (row > play_mode_menu::Back) return;
+  const int32_t target = addForPlayMode();
+  if (target >= 0 && row == play_mode_menu::PlaySelected) host_.playPlaylistEntry(target);
+  if (target >= 0 && row == play_mode_menu::AddAsNext) host_.selectNextEntry(target);
+  closeMenu();
+}
+
+int32_t MediaBrowser::addForPlayMode() {
+  const ListModel& model = state_.browser;
+  const int32_t s = model.selected;
+  const int32_t before = host_.playlistCount();
+  switch (state_.menuState) {
+    case menu_state::PlaySong:
+      if (!model.holds(s)) return -1;
+      if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
+        return -1;  // full
+      return host_.playlistCount() - 1;
+    case menu_state::PlayFolder:
+      appendAll(collectSongs(state_.currentFolder));
+      break;
+    case menu_state::PlayTree:
+      addFolderTree(state_.currentFolder);
+      break;
+    case menu_state::PlaySelection:
+      return addCheckedRows();
+    default:
+      return -1;
+  }
+  // The k-th song row is the folder's k-th collected song; it may have found
+  // the playlist full.
+  const int32_t target = before + (s - state_.folderCount);
+  return s >= state_.folderCount && target < host_.playlistCount() ? target : -1;
+}
+
+int32_t MediaBrowser::addCheckedRows() {
+  ListModel& model = state_.browser;
+  const int32_t before = host_.playlistCount();
+  int32_t target = -1;
+  for (int32_t i = 0; i < model.count(); ++i) {
+    ListItem& row = model.items[static_cast<size_t>(i)];
+    if (!row.checked) continue;
+    row.checked = false;
+    if (row.icon == browser_row::Folder) {
+      appendAll(collectSongs(state_.currentFolder + row.text + kSeparator));
+    } else if (row.icon == browser_row::Song) {
+      if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
+        target = host_.playlistCount() - 1;
+    }
+  }
+  if (target < 0 && host_.playlistCount() > before) target = before;
+  return target;
+}
+
+void MediaBrowser::folderOptionsChosen(int32_t row) {
+  switch (row) {
+    case folder_options_menu::AddSubfolders:
+      addFolderTree(state_.currentFolder);
+      break;
+    case folder_options_menu::AddSelection:
+      for (const ListItem& item : state_.browser.items)
+        if (item.checked && item.icon == browser_row::Folder)
+          addFolderTree(state_.currentFolder + item.text + kSeparator);
+      break;
+    case folder_options_menu::SelectAll:
+      setAllChecks(true);
+      break;
+    case folder_options_menu::SelectNone:
+      setAllChecks(false);
+      break;
+    case folder_options_menu::InvertSelection:
+      flipAllChecks();
+      break;
+    case folder_options_menu::Close:
+      break;
+    default:
+      return;
+  }
+  closeMenu();
+}
+
+void MediaBrowser::setAllChecks(bool checked) {
+  for (ListItem& item : state_.browser.items) item.checked = checked;
+}
+
+void MediaBrowser::flipAllChecks() {
+  for (ListItem& item : state_.browser.items) item.checked = !item.checked;
+}
+
+}  // namespace qv::lists

@@ -1,0 +1,156 @@
+#pragma once
+// The media browser: walks the device's folders in the list window and puts
+// songs into the playlist through a chain of menus in the menu panel. It shares
+// one list window, one owner callback and one state with the playlist editor;
+// the right soft key switches between the two views.
+//
+// Thread: user-interface thread only; the playlist is changed only inside the
+// list window's callbacks.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lists/list_model.h"
+#include "platform/screen/window_system.h"
+
+namespace qv::lists {
+
+// What the browser asks of the playlist and the main window. The main window
+// implements it; tests record the calls.
+class BrowserHost {
+ public:
+  virtual ~BrowserHost() = default;
+  // Reads playlist.qpl (once, at start-up).
+  virtual void loadPlaylist() = 0;
+  virtual int32_t playlistCount() const = 0;
+  // Appends at the end, keeping the selected and the playing entry; false (and
+  // nothing added) when the playlist is full.
+  virtual bool appendToPlaylist(std::u16string path) = 0;
+  // Makes index the playing entry and starts it.
+  virtual void playPlaylistEntry(int32_t index) = 0;
+  // Makes index the selected entry, the one played when the playing song ends,
+  // and refreshes the title texts and the indicator Playing.
+  virtual void selectNextEntry(int32_t index) = 0;
+  // After the window has gone: the indicators AtFirst, AtLast and Playing, the
+  // title texts and the album art of the main window.
+  virtual void refreshMainWindow() = 0;
+};
+
+// Row kinds of the browser model, kept in ListItem::icon.
+namespace browser_row {
+inline constexpr int32_t Folder = 0;
+inline constexpr int32_t Song = 1;
+inline constexpr int32_t FolderOptions = 22;
+}  // namespace browser_row
+
+// Which menu the panel shows, and for which songs.
+namespace menu_state {
+inline constexpr int32_t Song = 0;              // SongMenu
+inline constexpr int32_t PlaySong = 1;          // PlayModeMenu for the activated song
+inline constexpr int32_t Subfolders = 2;        // SubfolderMenu
+inline constexpr int32_t PlayFolder = 3;        // PlayModeMenu for the folder's songs
+inline constexpr int32_t PlayTree = 4;          // PlayModeMenu for the folder tree
+inline constexpr int32_t FolderOptions = 5;     // FolderOptionsMenu
+inline constexpr int32_t PlaySelection = 6;     // PlayModeMenu for the checked rows
+inline constexpr int32_t FirstEditorState = 7;  // 7 to 9: the playlist editor's menus
+}  // namespace menu_state
+
+inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";
+inline constexpr std::u16string_view kBrowserCaption = u"Media browser";
+inline constexpr std::u16string_view kEditorCaption = u"Playlist editor";
+
+struct BrowserState {
+  // Always ends with '/'; the root is "/".
+  std::u16string currentFolder = u"/";
+  ListModel browser;  // rows of currentFolder; its title is currentFolder
+  int32_t folderCount = 0;
+  ListModel editor;         // rows of the playlist (the playlist editor)
+  bool editorView = false;  // kept while the window is closed
+  bool windowOpen = false;
+  platform::Window window = platform::kNoWindow;
+  int32_t menuState = menu_state::Song;
+  int32_t moveSource = -1;  // the playlist editor's pending move
+  ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
+  // The playlist editor's menus; its own code fills them.
+  ListModel entryMenu, editorOptionsMenu, moveMenu;
+};
+
+// The files of one folder that the browser lists, in the file system's order.
+struct FolderContents {
+  std::vector<std::u16string> folders;
+  // Grouped by the first pattern each file matches, in pattern order.
+  std::vector<std::u16string> songs;
+};
+
+// Reads folder (ending in '/'): its subfolders and the files matching one of
+// songPatterns, without names beginning with '.'. A folder that cannot be read
+// gives nothing.
+FolderContents readFolder(std::u16string_view folder,
+                          const std::vector<std::u16string>& songPatterns);
+
+// Orders by util::CompareNames with the program's exchange sort: for each
+// position, each later one holding a smaller text is exchanged into it.
+void exchangeSortByName(std::vector<std::u16string>& texts);
+
+class MediaBrowser {
+ public:
+  // host outlives the browser.
+  explicit MediaBrowser(BrowserHost& host);
+  MediaBrowser(const MediaBrowser&) = delete;
+  MediaBrowser& operator=(const MediaBrowser&) = delete;
+
+  // Stores a copy; a missing final '/' is added (an empty text gives "/").
+  void setCurrentFolder(std::u16string_view folder);
+  const std::u16string& currentFolder() const { return state_.currentFolder; }
+
+  // Once at start-up, after the settings gave the folder: lists it, has the
+  // playlist read and builds the menus. songPatterns are the names of the
+  // files the Player can open ("*.mp3", ...).
+  void initialise(std::vector<std::u16string> songPatterns);
+
+  // Opens the list window in the view it was left in. The folder is not read
+  // again; the check marks and the scroll offset are cleared.
+  void open();
+
+  const BrowserState& state() const { return state_; }
+
+  // The rows of folder, as the browser model shows them.
+  void listFolder(std::u16string_view folder);
+  // The songs of folder as full paths, in the order of the folder's song rows.
+  std::vector<std::u16string> collectSongs(std::u16string_view folder) const;
+  // Appends the songs of folder and then, depth first, of its subfolders (in
+  // the file system's order); each real folder once, however many links lead
+  // to it. Stops when the playlist is full.
+  void addFolderTree(std::u16string_view folder);
+
+ private:
+  void notify(platform::Window window, ListNotification code);
+  void activateRow();
+  void up();
+  void switchView();
+  void showView();
+  void rebuildEditorModel();
+  ListModel& shownMenu();
+  void changeMenu(int32_t state, ListModel& menu);
+  void closeMenu();
+  void menuChosen(int32_t row);
+  void songMenuChosen(int32_t row);
+  void subfolderMenuChosen(int32_t row);
+  void playModeChosen(int32_t row);
+  void folderOptionsChosen(int32_t row);
+  // Adds what the play-mode menu's state names; the entry to play or queue, or -1.
+  int32_t addForPlayMode();
+  int32_t addCheckedRows();
+  // Appends paths while the playlist has room; true when all went in.
+  bool appendAll(const std::vector<std::u16string>& paths);
+  void setAllChecks(bool checked);
+  void flipAllChecks();
+
+  BrowserHost& host_;
+  BrowserState state_;
+  std::vector<std::u16string> songPatterns_;
+};
+
+}  // namespace qv::lists

@@ -1,0 +1,166 @@
+// The media browser inside the main window: the three ways to open it, the
+// folder kept in the settings, the real playlist and Player behind its menus,
+// FLAC files through the plug-in, and the face refreshed when it closes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/main_menu.h"
+#include "app/main_window_harness.h"
+#include "face/track_name.h"
+#include "lists/browser_menus.h"
+#include "lists/list_window.h"
+#include "lists/media_browser.h"
+#include "support/fixtures.h"
+
+using namespace qv;
+using namespace qv::test;
+using face::Indicator;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowBrowserTest : public MainWindowHarness {
+ protected:
+  void SetUp() override {
+    MainWindowHarness::SetUp();
+    fs::create_directories(folder_.path() + "music/Sub");
+    writeSong(folder_.path() + "music/Band D - Fourth.wav");
+    writeSong(folder_.path() + "music/Sub/Band E - Fifth.wav");
+    app::AppSettings settings;
+    settings.browserFolder = folder_.path16() + u"music/";
+    settings.leftSoftKeyAction = static_cast<int32_t>(app::SoftKeyAction::Library);
+    writeSettings(settings);
+  }
+
+  const lists::BrowserState& state() const { return window_->browser().state(); }
+  void listKey(uint32_t code) {
+    platform::sendMessage(lists::listWindow(), platform::MsgKeyDown, code);
+    platform::pumpMessages();
+  }
+  // Moves the highlight from none to row and presses the action key.
+  void activate(int row) {
+    for (int i = 0; i <= row; ++i) listKey(platform::KeyDown);
+    listKey(platform::KeyAction);
+  }
+  void closeBrowser() {
+    platform::destroyWindow(lists::listWindow());
+    platform::pumpMessages();
+  }
+};
+
+TEST_F(MainWindowBrowserTest, OpensFromTheMenuRowTheSkinCommandAndTheLibrarySoftKey) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(window_->browserFolder(), folder_.path16() + u"music/");
+  const std::vector<std::function<void()>> ways = {
+      [&] { window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser)); },
+      [&] {
+        softKey(app::kRightSoftKeyCommand);  // the menu; its first row is "Media browser"
+        key(platform::KeyDown);
+        key(platform::KeyAction);
+      },
+      [&] { softKey(app::kLeftSoftKeyCommand); },
+  };
+  for (size_t i = 0; i < ways.size(); ++i) {
+    SCOPED_TRACE(i);
+    ways[i]();
+    ASSERT_NE(lists::listWindow(), platform::kNoWindow);
+    EXPECT_TRUE(state().windowOpen);
+    EXPECT_EQ(platform::caption(lists::listWindow()), lists::kBrowserCaption);
+    EXPECT_EQ(state().browser.title, folder_.path16() + u"music/");
+    closeBrowser();
+    EXPECT_FALSE(state().windowOpen);
+  }
+}
+
+TEST_F(MainWindowBrowserTest, AddAsNextPlaysAfterTheCurrentSongAndTheFaceShowsItOnClosing) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
+  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+  activate(1);  // Sub is row 0, the song row 1
+  ASSERT_TRUE(lists::listMenuOpen());
+  listKey(platform::KeyDown);  // "Add song to playlist"
+  listKey(platform::KeyAction);
+  listKey(platform::KeyDown);
+  listKey(platform::KeyDown);  // "Add as next song"
+  listKey(platform::KeyAction);
+  app::PlaylistControl& control = *window_->playlist();
+  ASSERT_EQ(control.playlist.count(), 4);
+  EXPECT_EQ(control.playlist.entry(3), folder_.path16() + u"music/Band D - Fourth.wav");
+  EXPECT_EQ(control.playlist.current(), 3);
+  EXPECT_EQ(control.playingIndex, 0);
+  EXPECT_EQ(window_->playerState(), engine::PlayerState::Playing);
+  closeBrowser();
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Fourth");
+  EXPECT_TRUE(indicator(Indicator::AtLast));
+  EXPECT_FALSE(indicator(Indicator::AtFirst));
+  EXPECT_FALSE(indicator(Indicator::Playing));
+}
+
+TEST_F(MainWindowBrowserTest, ClosingTheBrowserRefreshesWhatTheFaceShows) {
+  app::savePlaylist(folder_.path16(), app::Playlist());
+  ASSERT_TRUE(start());
+  EXPECT_EQ(text(face::TextSlot::TitleText), face::kEmptyPlaylistTitle);
+  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+  activate(1);
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Add song to playlist"
+  for (int i = 0; i < 3; ++i) listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Continue current song"
+  EXPECT_EQ(window_->playlist()->playlist.count(), 1);
+  EXPECT_EQ(text(face::TextSlot::TitleText), face::kEmptyPlaylistTitle);  // not yet
+  closeBrowser();
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"Fourth");
+  EXPECT_EQ(text(face::TextSlot::ArtistText), u"Band D");
+  EXPECT_TRUE(indicator(Indicator::AtFirst));
+  EXPECT_TRUE(indicator(Indicator::AtLast));
+}
+
+TEST_F(MainWindowBrowserTest, AFlacFileIsListedAndPlayedThroughThePlugin) {
+  ASSERT_TRUE(fs::exists(programDir() + "/flac.so"));
+  pluginFolder_ = util::fromUtf8(programDir() + "/");
+  fs::copy_file(fixturePath("flac_16bit_stereo_44k.flac"),
+                folder_.path() + "music/Band F - Sixth.FLAC");
+  std::ofstream(folder_.path() + "music/cover.jpg") << "not a song";
+  ASSERT_TRUE(start());
+  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+  std::vector<std::u16string> rows;
+  for (const auto& item : state().browser.items) rows.push_back(item.text);
+  EXPECT_EQ(rows,
+            (std::vector<std::u16string>{u"Sub", u"Band D - Fourth.wav", u"Band F - Sixth.FLAC"}));
+  activate(2);
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Add song to playlist"
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Play selected song"
+  EXPECT_EQ(window_->playlist()->playingIndex, 3);
+  EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
+  EXPECT_EQ(window_->player()->kind(), engine::SourceKind::Plugin);
+}
+
+TEST_F(MainWindowBrowserTest, ThePlaylistStopsAtItsLimit) {
+  ASSERT_TRUE(start());
+  app::PlaylistControl& control = *window_->playlist();
+  std::vector<std::u16string> many(app::kMaxPlaylistEntries - 1, u"/x.wav");
+  control.playlist.assign(many, 0);
+  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+  activate(1);  // the song
+  listKey(platform::KeyDown);
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Add folder to playlist"
+  listKey(platform::KeyDown);
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Add subfolders"
+  listKey(platform::KeyDown);
+  listKey(platform::KeyAction);  // "Play selected song"
+  EXPECT_EQ(control.playlist.count(), app::kMaxPlaylistEntries);
+  EXPECT_EQ(control.playlist.entry(app::kMaxPlaylistEntries - 1),
+            folder_.path16() + u"music/Band D - Fourth.wav");
+  EXPECT_EQ(control.playingIndex, app::kMaxPlaylistEntries - 1);
+  EXPECT_FALSE(lists::listMenuOpen());
+}
+
+}  // namespace

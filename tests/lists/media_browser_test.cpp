@@ -1,0 +1,689 @@
+// The media browser over real folders made here, driven through the list
+// window and its menu panel as the stylus and keys drive them, with a playlist
+// that records what the browser asks of it.
+
+#include "lists/media_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lists/browser_menus.h"
+#include "lists/list_window.h"
+#include "lists/list_window_fixture.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/system/files.h"
+#include "support/fixtures.h"
+#include "support/temp_folder.h"
+#include "util/path.h"
+#include "util/text.h"
+#include "util/utf.h"
+
+using namespace qv;
+using namespace qv::test;
+using lists::ListItem;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The playlist as the browser sees it, with a limit tests can lower.
+class RecordingHost : public lists::BrowserHost {
+ public:
+  void loadPlaylist() override { ++loads; }
+  int32_t playlistCount() const override { return static_cast<int32_t>(entries.size()); }
+  bool appendToPlaylist(std::u16string path) override {
+    if (entries.size() >= limit) return false;
+    entries.push_back(std::move(path));
+    return true;
+  }
+  void playPlaylistEntry(int32_t index) override {
+    played.push_back(index);
+    playingIndex = current = index;
+  }
+  void selectNextEntry(int32_t index) override { current = index; }
+  void refreshMainWindow() override { ++refreshes; }
+
+  std::vector<std::u16string> entries;
+  size_t limit = 65535;
+  int32_t current = 0;
+  int32_t playingIndex = -1;
+  std::vector<int32_t> played;
+  int loads = 0;
+  int refreshes = 0;
+};
+
+// The menu panel of a 240 x 268 face: P = (12, 13)-(228, 254).
+constexpr int kPanelTop = kH / 20;
+
+class MediaBrowserTest : public ListWindowTest {
+ protected:
+  void SetUp() override {
+    ListWindowTest::SetUp();
+    ASSERT_TRUE(tmp_.created());
+  }
+
+  std::string at(const std::string& relative) const { return tmp_.path() + relative; }
+  std::u16string at16(const std::string& relative) const {
+    return tmp_.path16() + util::fromUtf8(relative);
+  }
+  // Files and folders; a name ending in '/' is a folder.
+  void make(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+      if (name.back() == '/') {
+        fs::create_directories(at(name));
+      } else {
+        fs::create_directories(fs::path(at(name)).parent_path());
+        std::ofstream(at(name)) << "x";
+      }
+    }
+  }
+
+  void start(const std::string& folder = "") {
+    browser_.setCurrentFolder(at16(folder));
+    browser_.initialise({u"*.mp3", u"*.ogg", u"*.wav"});
+  }
+  void openBrowser() {
+    browser_.open();
+    window_ = browser_.state().window;
+    platform::pumpMessages();
+  }
+  const lists::ListModel& rows() const { return browser_.state().browser; }
+  std::vector<std::u16string> texts() const {
+    std::vector<std::u16string> out;
+    for (const ListItem& item : rows().items) out.push_back(item.text);
+    return out;
+  }
+  int32_t menuState() const { return browser_.state().menuState; }
+
+  // Rows of the unscrolled list and of the menu panel.
+  void tapRow(int row) { tap(120, kT0 + kR * row + kR / 2); }
+  void checkRow(int row) { tap(5, kT0 + kR * row + kR / 2); }
+  void choose(int row) { tap(120, kPanelTop + kR * row + kR / 2); }
+  void chooseChain(std::initializer_list<int> menuRows) {
+    for (int row : menuRows) choose(row);
+  }
+
+  void fillPlaylist(int count) {
+    for (int i = 0; i < count; ++i) host_.entries.push_back(u"/old/" + util::decimal(i) + u".mp3");
+  }
+
+  TempFolder tmp_;
+  RecordingHost host_;
+  lists::MediaBrowser browser_{host_};
+};
+
+// ---- Listing ----
+
+TEST_F(MediaBrowserTest, ListsFoldersThenSongsInNameOrderWithoutHiddenOrForeignFiles) {
+  make({"beta/", "Alpha/", ".hidden/", "z.mp3/", "b.ogg", "A.MP3", "c.wav", "notes.txt", ".x.mp3",
+        "d.mp3"});
+  start();
+  EXPECT_EQ(browser_.currentFolder(), tmp_.path16());
+  EXPECT_EQ(host_.loads, 1);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"Alpha", u"beta", u"z.mp3", u"A.MP3", u"b.ogg",
+                                                  u"c.wav", u"d.mp3"}));
+  EXPECT_EQ(browser_.state().folderCount, 3);
+  EXPECT_EQ(rows().title, tmp_.path16());
+  EXPECT_TRUE(rows().checkable);
+  EXPECT_EQ(rows().selected, -1);
+  for (int i = 0; i < rows().count(); ++i) {
+    const ListItem& row = rows().items[static_cast<size_t>(i)];
+    EXPECT_EQ(row.icon, i < 3 ? lists::browser_row::Folder : lists::browser_row::Song) << i;
+    EXPECT_EQ(row.hasArrow, i < 3) << i;
+    EXPECT_FALSE(row.checked);
+  }
+}
+
+TEST_F(MediaBrowserTest, FolderOptionsRowOnlyInAFolderOfFoldersWithoutSongs) {
+  make({"folders/b/", "folders/a/", "folders/a/inner.mp3", "folders/readme.txt", "songs/s.ogg",
+        "mixed/f/", "mixed/s.mp3", "empty/"});
+  struct Case {
+    std::string folder;
+    std::vector<std::u16string> rows;
+    int32_t folderCount;
+  };
+  const std::vector<Case> cases = {
+      {"folders/", {u"a", u"b", std::u16string(lists::kFolderOptionsText)}, 2},
+      {"songs/", {u"s.ogg"}, 0},
+      {"mixed/", {u"f", u"s.mp3"}, 1},
+      {"empty/", {}, 0},
+      {"missing/", {}, 0},  // cannot be read: empty, nothing reported
+  };
+  start();
+  for (const Case& c : cases) {
+    browser_.setCurrentFolder(at16(c.folder));
+    browser_.listFolder(browser_.currentFolder());
+    EXPECT_EQ(texts(), c.rows) << c.folder;
+    EXPECT_EQ(browser_.state().folderCount, c.folderCount) << c.folder;
+    if (!c.rows.empty() && c.rows.back() == lists::kFolderOptionsText) {
+      EXPECT_EQ(rows().items.back().icon, lists::browser_row::FolderOptions);
+      EXPECT_FALSE(rows().items.back().hasArrow);
+    }
+  }
+}
+
+TEST_F(MediaBrowserTest, NamesDifferingOnlyInAsciiCaseSortAsEqualAndAccentsAreNotFolded) {
+  make({"abc.mp3", "abb.mp3", "ABC.ogg", "ABC.mp3", "Abd.mp3", "\xC3\x89z.mp3",
+        "\xC3\xA9"
+        "a.mp3"});
+  start();
+  const std::vector<std::u16string> t = texts();
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[0], u"abb.mp3");
+  // The two spellings of abc.mp3 are neighbours in some order, then ABC.ogg.
+  EXPECT_EQ(util::CompareNames(t[1], t[2]), 0);
+  EXPECT_NE(t[1], t[2]);
+  EXPECT_EQ(t[3], u"ABC.ogg");
+  EXPECT_EQ(t[4], u"Abd.mp3");
+  // U+00C9 sorts before U+00E9: a folded capital would put "éa" first.
+  EXPECT_EQ(t[5], u"\u00C9z.mp3");
+  EXPECT_EQ(t[6], u"\u00E9a.mp3");
+}
+
+TEST_F(MediaBrowserTest, ExchangeSortKeepsItsOwnOrderForEqualNames) {
+  // Position 0 takes the first smaller name met, later equal ones stay put.
+  std::vector<std::u16string> names = {u"b", u"B", u"a", u"A"};
+  lists::exchangeSortByName(names);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"A", u"b", u"B"}));
+  names = {u"B", u"a", u"b", u"A"};
+  lists::exchangeSortByName(names);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"A", u"b", u"B"}));
+}
+
+TEST_F(MediaBrowserTest, NamesThatAreNotUtf8AreListedAndAddedByteForByte) {
+  make({"bad\xFF\xFE.mp3"});
+  start();
+  openBrowser();
+  ASSERT_EQ(rows().count(), 1);
+  tapRow(0);
+  chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent});
+  ASSERT_EQ(host_.entries.size(), 1u);
+  EXPECT_TRUE(platform::File::openForReading(host_.entries[0]).isOpen());
+}
+
+// ---- Navigation ----
+
+TEST_F(MediaBrowserTest, ActivatingAFolderEntersItAndUpComesBackWithItSelectedAndShown) {
+  std::initializer_list<std::string> names = {"top/f00/", "top/f01/", "top/f02/", "top/f03/",
+                                              "top/f04/", "top/f05/", "top/f06/", "top/f07/",
+                                              "top/f08/", "top/f09/", "top/F10/", "top/f11/x.mp3"};
+  make(names);
+  start("top/");
+  openBrowser();
+  ASSERT_EQ(rows().count(), 13);  // with the folder-options row
+  tapRow(2);
+  EXPECT_EQ(browser_.currentFolder(), at16("top/f02/"));
+  EXPECT_EQ(rows().title, at16("top/f02/"));
+  EXPECT_EQ(rows().count(), 0);
+  softKey(kLeftCommand);  // Up
+  EXPECT_EQ(browser_.currentFolder(), at16("top/"));
+  EXPECT_EQ(rows().selected, 2);
+
+  // A row below the first screenful, reached with the keys.
+  tap(120, 10);
+  for (int i = 0; i < 11; ++i) key(platform::KeyDown);
+  key(platform::KeyAction);
+  ASSERT_EQ(browser_.currentFolder(), at16("top/F10/"));
+  softKey(kLeftCommand);
+  EXPECT_EQ(rows().selected, 10);
+  // Scrolled into view: the row lies inside the list area.
+  const int top = kT0 + rows().scroll + kR * 10;
+  EXPECT_GE(top, kT0);
+  EXPECT_LE(top + kR, kH);
+  EXPECT_LT(rows().scroll, 0);
+}
+
+TEST_F(MediaBrowserTest, UpAtTheRootStaysAtTheRootAndRelists) {
+  browser_.setCurrentFolder(u"/");
+  browser_.initialise({u"*.mp3"});
+  openBrowser();
+  ASSERT_GT(rows().count(), 0);  // the root holds folders
+  key(platform::KeyDown);
+  ASSERT_EQ(rows().selected, 0);
+  softKey(kLeftCommand);
+  EXPECT_EQ(browser_.currentFolder(), u"/");
+  EXPECT_EQ(rows().title, u"/");
+  EXPECT_EQ(rows().selected, -1);  // relisted, and no row is named "/"
+}
+
+TEST_F(MediaBrowserTest, UpFromAFolderThatIsGoneStillWorks) {
+  make({"a/b/"});
+  start("a/b/");
+  openBrowser();
+  fs::remove_all(at("a/b"));
+  softKey(kLeftCommand);
+  EXPECT_EQ(browser_.currentFolder(), at16("a/"));
+  EXPECT_EQ(rows().count(), 0);  // b is gone too
+}
+
+TEST_F(MediaBrowserTest, TitleTapClearsTheSelectionAndATapOnNothingDoesNothing) {
+  make({"a.mp3", "b.mp3"});
+  start();
+  openBrowser();
+  key(platform::KeyDown);
+  tap(120, 10);
+  EXPECT_EQ(rows().selected, -1);
+  tapRow(5);  // below the rows
+  EXPECT_FALSE(lists::listMenuOpen());
+  EXPECT_EQ(browser_.currentFolder(), tmp_.path16());
+}
+
+TEST_F(MediaBrowserTest, OpenClearsChecksAndScrollButKeepsSelectionAndDoesNotReread) {
+  make({"a.mp3", "b.mp3"});
+  start();
+  openBrowser();
+  checkRow(0);
+  tapRow(1);
+  choose(lists::song_menu::Close);
+  EXPECT_TRUE(rows().items[0].checked);
+  make({"c.mp3"});
+  platform::destroyWindow(window_);
+  platform::pumpMessages();
+  EXPECT_FALSE(browser_.state().windowOpen);
+  EXPECT_EQ(host_.refreshes, 1);
+  openBrowser();
+  EXPECT_TRUE(browser_.state().windowOpen);
+  EXPECT_FALSE(rows().items[0].checked);
+  EXPECT_EQ(rows().selected, 1);
+  EXPECT_EQ(rows().count(), 2);
+  EXPECT_EQ(platform::caption(window_), lists::kBrowserCaption);
+}
+
+TEST_F(MediaBrowserTest, RightSoftKeySwitchesViewsAndTheWindowReopensInTheViewLeft) {
+  make({"a.mp3"});
+  start();
+  openBrowser();
+  EXPECT_EQ(platform::softKeyText(window_, 0), u"Up");
+  EXPECT_EQ(platform::softKeyText(window_, 1), u"Playlist");
+  softKey(kRightCommand);
+  EXPECT_TRUE(browser_.state().editorView);
+  EXPECT_EQ(platform::caption(window_), lists::kEditorCaption);
+  EXPECT_EQ(platform::softKeyText(window_, 0), u"Options");
+  EXPECT_EQ(platform::softKeyText(window_, 1), u"Browser");
+  platform::destroyWindow(window_);
+  platform::pumpMessages();
+  openBrowser();
+  EXPECT_EQ(platform::caption(window_), lists::kEditorCaption);
+  softKey(kLeftCommand);  // the editor's Options: not Up
+  EXPECT_EQ(browser_.currentFolder(), tmp_.path16());
+  softKey(kRightCommand);
+  EXPECT_FALSE(browser_.state().editorView);
+  EXPECT_EQ(platform::caption(window_), lists::kBrowserCaption);
+  EXPECT_EQ(platform::softKeyText(window_, 0), u"Up");
+}
+
+// ---- Menus ----
+
+TEST_F(MediaBrowserTest, MenusHoldTheirRows) {
+  start();
+  const auto& s = browser_.state();
+  struct Row {
+    std::u16string text;
+    int32_t icon;
+    bool solid, arrow;
+  };
+  const auto expect = [](const lists::ListModel& menu, const std::vector<Row>& want) {
+    ASSERT_EQ(menu.count(), static_cast<int32_t>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(menu.items[i],
+                (ListItem{want[i].icon, want[i].text, false, want[i].solid, want[i].arrow}))
+          << i;
+    }
+  };
+  expect(s.songMenu, {{u"Add song to playlist", 12, false, true},
+                      {u"Add folder to playlist", 13, false, true},
+                      {u"Add selection to playlist", 14, true, true},
+                      {u"Select all", 23, false, false},
+                      {u"Select none", 24, false, false},
+                      {u"Invert selection", 25, true, false},
+                      {u"Close menu", 15, false, false}});
+  expect(s.playModeMenu, {{u"Play selected song", 16, false, false},
+                          {u"Add as next song", 17, false, false},
+                          {u"Continue current song", 18, true, false},
+                          {u"Back to previous menu", 19, false, true}});
+  expect(s.subfolderMenu, {{u"Don't add subfolders", 20, false, true},
+                           {u"Add subfolders", 21, true, true},
+                           {u"Back to previous menu", 19, false, true}});
+  expect(s.folderOptionsMenu, {{u"Add subfolders to playlist", 21, false, false},
+                               {u"Add selection to playlist", 14, true, false},
+                               {u"Select all", 23, false, false},
+                               {u"Select none", 24, false, false},
+                               {u"Invert selection", 25, true, false},
+                               {u"Close menu", 15, false, false}});
+}
+
+TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPlaceInTheFolder) {
+  make({"d/sub1/", "d/sub2/", "d/sub1/deep.mp3", "d/s4.mp3", "d/s1.mp3", "d/s3.ogg", "d/s2.wav"});
+  start("d/");
+  fillPlaylist(5);
+  host_.current = 1;
+  openBrowser();
+  tapRow(2 + 2);  // the third song
+  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  choose(lists::song_menu::AddFolder);
+  EXPECT_EQ(menuState(), lists::menu_state::Subfolders);
+  choose(lists::subfolder_menu::NoSubfolders);
+  EXPECT_EQ(menuState(), lists::menu_state::PlayFolder);
+  choose(lists::play_mode_menu::PlaySelected);
+  EXPECT_EQ(host_.played, std::vector<int32_t>{7});
+  ASSERT_EQ(host_.entries.size(), 9u);
+  EXPECT_EQ(host_.entries[5], at16("d/s1.mp3"));
+  EXPECT_EQ(host_.entries[7], at16("d/s3.ogg"));
+  EXPECT_EQ(host_.entries[8], at16("d/s4.mp3"));
+  EXPECT_FALSE(lists::listMenuOpen());
+}
+
+TEST_F(MediaBrowserTest, AddSubfoldersWalksTheTreeDepthFirstAndPlaysTheActivatedSong) {
+  make({"d/x/y/3.mp3", "d/x/2.mp3", "d/z/4.mp3", "d/1.mp3", "d/0.mp3"});
+  start("d/");
+  fillPlaylist(2);
+  openBrowser();
+  tapRow(2 + 1);  // 1.mp3
+  chooseChain({lists::song_menu::AddFolder, lists::subfolder_menu::WithSubfolders,
+               lists::play_mode_menu::PlaySelected});
+  EXPECT_EQ(host_.played, std::vector<int32_t>{3});
+  ASSERT_EQ(host_.entries.size(), 7u);
+  EXPECT_EQ(host_.entries[2], at16("d/0.mp3"));
+  EXPECT_EQ(host_.entries[3], at16("d/1.mp3"));
+  // Subfolders in the file system's order, each followed by its own subfolders.
+  const auto pos = [&](const std::string& name) {
+    return std::find(host_.entries.begin(), host_.entries.end(), at16(name)) -
+           host_.entries.begin();
+  };
+  EXPECT_EQ(pos("d/x/y/3.mp3"), pos("d/x/2.mp3") + 1);
+  EXPECT_TRUE(pos("d/z/4.mp3") == 4 || pos("d/z/4.mp3") == 6);
+}
+
+TEST_F(MediaBrowserTest, AddSelectionPlaysTheActivatedSongOrTheFirstAddedAndClearsTheMarks) {
+  make({"d/f/b.mp3", "d/f/a.mp3", "d/f/deeper/no.mp3", "d/g/c.mp3", "d/s1.mp3", "d/s2.mp3",
+        "d/s3.mp3"});
+  struct Case {
+    const char* name;
+    std::vector<int> checked;  // rows: f, g, s1, s2, s3
+    int activated;
+    std::vector<std::string> added;
+    std::vector<int32_t> played;
+  };
+  const std::vector<Case> cases = {
+      {"activated unchecked", {0, 4}, 3, {"d/f/a.mp3", "d/f/b.mp3", "d/s3.mp3"}, {3}},
+      {"activated checked", {2, 3}, 3, {"d/s1.mp3", "d/s2.mp3"}, {4}},
+      {"nothing checked", {}, 2, {}, {}},
+  };
+  start("d/");
+  openBrowser();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.entries.clear();
+    host_.played.clear();
+    fillPlaylist(3);
+    for (int row : c.checked) checkRow(row);
+    tapRow(c.activated);
+    chooseChain({lists::song_menu::AddSelection, lists::play_mode_menu::PlaySelected});
+    std::vector<std::u16string> added(host_.entries.begin() + 3, host_.entries.end());
+    std::vector<std::u16string> want;
+    for (const std::string& name : c.added) want.push_back(at16(name));
+    EXPECT_EQ(added, want);
+    EXPECT_EQ(host_.played, c.played);
+    for (const ListItem& row : rows().items) EXPECT_FALSE(row.checked);
+    EXPECT_FALSE(lists::listMenuOpen());
+  }
+}
+
+TEST_F(MediaBrowserTest, FolderOptionsAddSelectionAddsWholeTreesAndKeepsTheMarks) {
+  make({"d/A/y.mp3", "d/A/sub/x.mp3", "d/B/z.mp3", "d/C/w.mp3"});
+  start("d/");
+  fillPlaylist(1);
+  openBrowser();
+  ASSERT_EQ(texts().back(), lists::kFolderOptionsText);
+  checkRow(0);
+  checkRow(2);
+  tapRow(3);
+  EXPECT_EQ(menuState(), lists::menu_state::FolderOptions);
+  choose(lists::folder_options_menu::AddSelection);
+  EXPECT_EQ(host_.entries, (std::vector<std::u16string>{u"/old/0.mp3", at16("d/A/y.mp3"),
+                                                        at16("d/A/sub/x.mp3"), at16("d/C/w.mp3")}));
+  EXPECT_TRUE(rows().items[0].checked);
+  EXPECT_TRUE(rows().items[2].checked);
+  EXPECT_TRUE(host_.played.empty());
+  EXPECT_EQ(host_.current, 0);
+  EXPECT_FALSE(lists::listMenuOpen());
+
+  tapRow(3);
+  choose(lists::folder_options_menu::AddSubfolders);
+  EXPECT_EQ(host_.entries.size(), 4u + 4u);
+}
+
+TEST_F(MediaBrowserTest, CheckMarkRowsOfBothMenus) {
+  make({"d/A/", "d/B/", "e/s1.mp3", "e/s2.mp3"});
+  start("d/");
+  openBrowser();
+  const auto marks = [&] {
+    std::vector<bool> out;
+    for (const ListItem& row : rows().items) out.push_back(row.checked);
+    return out;
+  };
+  checkRow(0);
+  tapRow(2);
+  choose(lists::folder_options_menu::InvertSelection);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true, true}));  // the options row too
+  tapRow(2);
+  choose(lists::folder_options_menu::SelectNone);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false, false}));
+  tapRow(2);
+  choose(lists::folder_options_menu::SelectAll);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
+  tapRow(2);
+  choose(lists::folder_options_menu::Close);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(lists::listMenuOpen());
+
+  softKey(kLeftCommand);
+  tapRow(1);  // e
+  checkRow(0);
+  tapRow(1);
+  choose(lists::song_menu::InvertSelection);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+  tapRow(1);
+  choose(lists::song_menu::SelectAll);
+  EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
+  tapRow(1);
+  choose(lists::song_menu::SelectNone);
+  EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+  EXPECT_TRUE(host_.entries.empty());
+}
+
+TEST_F(MediaBrowserTest, AddAsNextLeavesThePlayingSongAloneAndContinueChangesNothing) {
+  make({"a.mp3", "b.mp3"});
+  start();
+  fillPlaylist(5);
+  host_.current = host_.playingIndex = 2;
+  openBrowser();
+  tapRow(1);
+  chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::AddAsNext});
+  EXPECT_EQ(host_.current, 5);
+  EXPECT_EQ(host_.playingIndex, 2);
+  EXPECT_TRUE(host_.played.empty());
+  EXPECT_EQ(host_.entries.back(), at16("b.mp3"));
+
+  tapRow(0);
+  chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent});
+  EXPECT_EQ(host_.current, 5);
+  EXPECT_EQ(host_.playingIndex, 2);
+  EXPECT_EQ(host_.entries.back(), at16("a.mp3"));
+}
+
+TEST_F(MediaBrowserTest, BackToPreviousMenuReturnsToTheMenuThePathCameThrough) {
+  make({"a.mp3"});
+  start();
+  openBrowser();
+  using namespace lists;
+  struct Case {
+    std::vector<int> chain;
+    int32_t state;
+  };
+  const std::vector<Case> cases = {
+      {{song_menu::AddSong, play_mode_menu::Back}, menu_state::Song},
+      {{song_menu::AddSelection, play_mode_menu::Back}, menu_state::Song},
+      {{song_menu::AddFolder, subfolder_menu::Back}, menu_state::Song},
+      {{song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::Back},
+       menu_state::Subfolders},
+      {{song_menu::AddFolder, subfolder_menu::WithSubfolders, play_mode_menu::Back},
+       menu_state::Subfolders},
+  };
+  for (const Case& c : cases) {
+    tapRow(0);
+    for (int row : c.chain) choose(row);
+    EXPECT_EQ(menuState(), c.state);
+    EXPECT_TRUE(listMenuOpen());
+    // The menu shown is the state's: its next choice acts as that menu's row.
+    softKey(kLeftCommand);  // Cancel: closes without an action
+    EXPECT_FALSE(listMenuOpen());
+  }
+  EXPECT_TRUE(host_.entries.empty());
+
+  // After Back the song menu's rows act again.
+  tapRow(0);
+  chooseChain({song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::Back,
+               subfolder_menu::Back, song_menu::AddSong, play_mode_menu::PlaySelected});
+  EXPECT_EQ(host_.played, std::vector<int32_t>{0});
+}
+
+TEST_F(MediaBrowserTest, AChoiceOfNoRowLeavesTheMenuOpen) {
+  make({"a.mp3"});
+  start();
+  openBrowser();
+  tapRow(0);
+  softKey(kRightCommand);  // OK with nothing highlighted
+  EXPECT_TRUE(lists::listMenuOpen());
+  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  tap(120, kPanelTop + kR * 8 + 4);  // below the rows
+  EXPECT_TRUE(lists::listMenuOpen());
+}
+
+// ---- Trees and limits ----
+
+TEST_F(MediaBrowserTest, ASymbolicLinkLoopIsWalkedOncePerRealFolder) {
+  make({"t/a/1.mp3", "t/a/b/2.mp3", "t/c/3.mp3"});
+  fs::create_directory_symlink(at("t"), at("t/a/b/up"));    // back to the top
+  fs::create_directory_symlink(at("t/a/b"), at("t/twin"));  // a second way into b
+  fs::create_directory_symlink(at("t/a/b/up"), at("t/c/via"));
+  start("t/");
+  browser_.addFolderTree(browser_.currentFolder());
+  std::vector<std::u16string> names;
+  for (const auto& entry : host_.entries) names.push_back(util::fileNameOfPath(entry));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"1.mp3", u"2.mp3", u"3.mp3"}));
+}
+
+TEST_F(MediaBrowserTest, ThePlaylistStopsSilentlyAtItsLimitForEveryWayOfAdding) {
+  make({"d/s1.mp3", "d/s2.mp3", "d/s3.mp3", "d/sub/s4.mp3", "o/A/x.mp3", "o/A/y.mp3"});
+  using namespace lists;
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::vector<int> checked;
+    int activated;
+    std::vector<int> chain;
+    size_t added;
+    std::vector<int32_t> played;
+  };
+  // Room for two more entries.
+  const std::vector<Case> cases = {
+      {"song", "d/", {}, 3, {song_menu::AddSong, play_mode_menu::PlaySelected}, 1, {1}},
+      {"folder, first songs fit",
+       "d/",
+       {},
+       1,
+       {song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::PlaySelected},
+       2,
+       {1}},
+      {"folder, the song does not fit",
+       "d/",
+       {},
+       3,
+       {song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::PlaySelected},
+       2,
+       {}},
+      {"tree",
+       "d/",
+       {},
+       3,
+       {song_menu::AddFolder, subfolder_menu::WithSubfolders, play_mode_menu::AddAsNext},
+       2,
+       {}},
+      {"selection",
+       "d/",
+       {0, 1, 2, 3},
+       3,
+       {song_menu::AddSelection, play_mode_menu::PlaySelected},
+       2,
+       {1}},
+      {"folder options tree", "o/", {}, 1, {folder_options_menu::AddSubfolders}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.entries.clear();
+    host_.played.clear();
+    host_.current = 0;
+    fillPlaylist(1);
+    host_.limit = 3;
+    browser_.setCurrentFolder(at16(c.folder));
+    browser_.initialise({u"*.mp3"});
+    openBrowser();
+    for (int row : c.checked) checkRow(row);
+    tapRow(c.activated);
+    for (int row : c.chain) choose(row);
+    EXPECT_EQ(host_.entries.size(), 1 + c.added);
+    EXPECT_EQ(host_.played, c.played);
+    EXPECT_LT(host_.current, 3);
+    EXPECT_FALSE(lists::listMenuOpen());
+    if (c.folder != "d/" || c.added < 2) continue;
+    // Full: one more song adds and plays nothing.
+    host_.played.clear();
+    tapRow(c.activated);
+    chooseChain({song_menu::AddSong, play_mode_menu::PlaySelected});
+    EXPECT_EQ(host_.entries.size(), 3u);
+    EXPECT_TRUE(host_.played.empty());
+  }
+}
+
+// ---- The picture ----
+
+std::string rendersDir() {
+  const std::string dir = buildDir() + "/list-renders";
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST_F(MediaBrowserTest, ScreenshotOfAFolder) {
+  make({"music/Band/", "music/Live/", "music/01 Intro.mp3", "music/02 Song.ogg",
+        "music/03 Outro.wav"});
+  start("music/");
+  openBrowser();
+  checkRow(3);
+  tap(120, 10);            // no selection
+  key(platform::KeyDown);  // the first folder
+  ASSERT_TRUE(platform::saveScreenPng(rendersDir() + "/media-browser.png"));
+  const int nav = platform::navigationBarHeight();
+  const auto screen = [&](int x, int y) {
+    return platform::composedScreen().pixel(x, nav + y).value_or(platform::Colour{1, 2, 3});
+  };
+  const int iconTop = (kR - kIcon) / 2;
+  EXPECT_EQ(screen(2, 2), colourOf(lc::Title));
+  EXPECT_EQ(screen(120, kT0 + 10), colourOf(lc::Selected));  // row 0 selected
+  // Folder rows carry the arrow (icon 2, a blue square) at the right end.
+  EXPECT_EQ(screen(kW - kIcon - 4 + 7, kT0 + kR + iconTop + 7),
+            platform::unpack565(platform::pixel555To565(kBlue555)));
+  // Song rows do not.
+  EXPECT_EQ(screen(kW - kIcon - 4 + 7, kT0 + 2 * kR + iconTop + 7), colourOf(lc::Background));
+  EXPECT_EQ(screen(3, kT0 + 3 * kR + 3), colourOf(lc::Check));  // the checked song
+  EXPECT_EQ(screen(3, kT0 + 4 * kR + 3), colourOf(lc::IconColumn));
+  EXPECT_EQ(platform::softKeyText(window_, 0), u"Up");
+}
+
+}  // namespace
