@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/screen/changed_area.h"
 #include "platform/screen/display_loss.h"
 #include "platform/screen/input_mapping.h"
 
@@ -123,6 +124,9 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
   // so only the user-interface thread ever talks to the display.
   screen->displayFd_ = displayConnection(sdl.window);
   if (screen->displayFd_ >= 0) screen->wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  SDL_RendererInfo info;
+  if (sdl.renderer && SDL_GetRendererInfo(sdl.renderer, &info) == 0)
+    screen->keepsDrawing_ = std::string_view(info.name) == "software";
   if (sdl.renderer)
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB565,
                                     SDL_TEXTUREACCESS_STREAMING, device.width, device.height);
@@ -156,18 +160,30 @@ Point Screen::toScreen(int windowX, int windowY) const {
   return {toPixel(windowX, offsetX, device_.width), toPixel(windowY, offsetY, device_.height)};
 }
 
-void Screen::present(const Surface& screen) {
+void Screen::present(const Surface& screen, bool whole) {
   if (!sdl_->texture || screen.size() != device_) return;
-  SDL_UpdateTexture(sdl_->texture, nullptr, screen.row(0),
+  whole = whole || !keepsDrawing_ || shown_.size() != device_;
+  const Rect changed = whole ? screen.bounds() : changedArea(shown_, screen);
+  if (changed.empty()) return;
+  const SDL_Rect from{changed.left, changed.top, changed.width(), changed.height()};
+  SDL_UpdateTexture(sdl_->texture, &from, screen.row(changed.top) + changed.left,
                     device_.width * static_cast<int>(sizeof(uint16_t)));
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
-  const int zw = device_.width * zoom_, zh = device_.height * zoom_;
-  const SDL_Rect to{std::max(0, (w - zw) / 2), std::max(0, (h - zh) / 2), zw, zh};
-  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_->renderer);
-  SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &to);
+  const int left = std::max(0, (w - device_.width * zoom_) / 2);
+  const int top = std::max(0, (h - device_.height * zoom_) / 2);
+  const SDL_Rect to{left + from.x * zoom_, top + from.y * zoom_, from.w * zoom_, from.h * zoom_};
+  if (whole) {
+    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_->renderer);
+  }
+  SDL_RenderCopy(sdl_->renderer, sdl_->texture, &from, &to);
   SDL_RenderPresent(sdl_->renderer);
+  if (!keepsDrawing_) return;
+  if (whole)
+    shown_ = screen;
+  else
+    shown_.copyFrom(screen, changed.left, changed.top, changed);
 }
 
 Surface Screen::readBack() const {
