@@ -16,8 +16,11 @@ namespace qv::test {
 // The shell execs the program in its own place, so the process waited for is
 // the program itself and its resource use is the program's.
 ToolRun runProgram(const std::string& program, const std::string& arguments, bool withErrors) {
-  std::string command = "exec " + programDir() + "/" + program + " " + arguments +
-                        (withErrors ? " 2>&1" : " 2>/dev/null");
+  return runCommand("exec " + programDir() + "/" + program + " " + arguments +
+                    (withErrors ? " 2>&1" : " 2>/dev/null"));
+}
+
+ToolRun runCommand(const std::string& commandLine) {
   ToolRun run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return run;
@@ -31,7 +34,7 @@ ToolRun runProgram(const std::string& program, const std::string& arguments, boo
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeEnds[1]);

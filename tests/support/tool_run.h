@@ -17,6 +17,9 @@ struct ToolRun {
 ToolRun runProgram(const std::string& program, const std::string& arguments,
                    bool withErrors = false);
 
+// A shell command line as it is; standard error as the command says.
+ToolRun runCommand(const std::string& commandLine);
+
 std::vector<uint8_t> readFileBytes(const std::string& path);
 
 }  // namespace qv::test

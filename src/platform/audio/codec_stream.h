@@ -2,10 +2,11 @@
 // The codec layer for compressed WAV: converts the audio of a WAVE format tag
 // to PCM in steps, the way the original platform's audio compression manager
 // did (suggest a PCM format, open a stream, ask how much source fits, prepare,
-// convert, unprepare, reset, close). Backed by libavcodec: the format tag picks
-// the decoder through FFmpeg's RIFF tag table, the format chunk's extra bytes
-// are its extradata, the block alignment its packet size. Output is interleaved
-// signed 16-bit little-endian.
+// convert, unprepare, reset, close). Plain PCM is copied here; every other tag
+// goes to the codec module (codec_module.h), loaded from the program folder
+// when the first such format is asked about. Without the module, or without the
+// libavcodec it needs, those formats are refused. Output is interleaved signed
+// 16-bit little-endian.
 
 #include <cstdint>
 #include <memory>

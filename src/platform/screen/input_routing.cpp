@@ -37,9 +37,11 @@ void UiSession::route(const InputEvent& in) {
     case InputEvent::Kind::Restored:
       windows_->restoreTop();
       screenDirty_ = true;
+      presentWhole_ = true;
       break;
     case InputEvent::Kind::Exposed:
       screenDirty_ = true;
+      presentWhole_ = true;
       break;
   }
 }

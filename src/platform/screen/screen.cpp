@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/screen/changed_area.h"
 #include "platform/screen/display_loss.h"
 #include "platform/screen/input_mapping.h"
 
@@ -37,6 +38,23 @@ int fittingZoom(Size device, int wanted) {
   int zoom = wanted;
   while (zoom > 1 && (device.width * zoom > usable.w || device.height * zoom > usable.h)) --zoom;
   return zoom;
+}
+
+// A desktop window and a headless screen are drawn in plain memory and copied
+// to the window's surface: a 240 x 320 picture at integer zoom needs no GPU,
+// and the GL stack behind an accelerated renderer costs more to load than the
+// whole player. Full-screen drivers may have no window surface, so they keep
+// SDL's first renderer; so does a desktop driver without one (Wayland). The
+// hints only fill in what the user's environment leaves unset.
+SDL_Renderer* createRenderer(SDL_Window* window, bool inMemory) {
+  if (inMemory) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
@@ -90,11 +108,15 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
     error = SDL_GetError();
     return nullptr;
   }
-  // On X the screen is drawn in software: a GL driver's own threads would
-  // go on drawing into a connection that is gone (display_loss.h).
-  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!screen->headless_ && driver != "x11") sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  // On X the screen is drawn in software whatever the environment asks: a GL
+  // driver's own threads would go on drawing into a connection that is gone
+  // (display_loss.h).
+  if (driver == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    sdl.renderer = createRenderer(sdl.window, screen->headless_ || !screen->fullScreen_);
+  }
   // SDL wakes a waiting SDL_WaitEventTimeout from another thread through a
   // second X connection; when the server goes away, that thread meets the
   // loss in Xlib, which then ends the process under the running threads. On
@@ -102,6 +124,9 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
   // so only the user-interface thread ever talks to the display.
   screen->displayFd_ = displayConnection(sdl.window);
   if (screen->displayFd_ >= 0) screen->wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  SDL_RendererInfo info;
+  if (sdl.renderer && SDL_GetRendererInfo(sdl.renderer, &info) == 0)
+    screen->keepsDrawing_ = std::string_view(info.name) == "software";
   if (sdl.renderer)
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB565,
                                     SDL_TEXTUREACCESS_STREAMING, device.width, device.height);
@@ -135,18 +160,30 @@ Point Screen::toScreen(int windowX, int windowY) const {
   return {toPixel(windowX, offsetX, device_.width), toPixel(windowY, offsetY, device_.height)};
 }
 
-void Screen::present(const Surface& screen) {
+void Screen::present(const Surface& screen, bool whole) {
   if (!sdl_->texture || screen.size() != device_) return;
-  SDL_UpdateTexture(sdl_->texture, nullptr, screen.row(0),
+  whole = whole || !keepsDrawing_ || shown_.size() != device_;
+  const Rect changed = whole ? screen.bounds() : changedArea(shown_, screen);
+  if (changed.empty()) return;
+  const SDL_Rect from{changed.left, changed.top, changed.width(), changed.height()};
+  SDL_UpdateTexture(sdl_->texture, &from, screen.row(changed.top) + changed.left,
                     device_.width * static_cast<int>(sizeof(uint16_t)));
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
-  const int zw = device_.width * zoom_, zh = device_.height * zoom_;
-  const SDL_Rect to{std::max(0, (w - zw) / 2), std::max(0, (h - zh) / 2), zw, zh};
-  SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_->renderer);
-  SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &to);
+  const int left = std::max(0, (w - device_.width * zoom_) / 2);
+  const int top = std::max(0, (h - device_.height * zoom_) / 2);
+  const SDL_Rect to{left + from.x * zoom_, top + from.y * zoom_, from.w * zoom_, from.h * zoom_};
+  if (whole) {
+    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_->renderer);
+  }
+  SDL_RenderCopy(sdl_->renderer, sdl_->texture, &from, &to);
   SDL_RenderPresent(sdl_->renderer);
+  if (!keepsDrawing_) return;
+  if (whole)
+    shown_ = screen;
+  else
+    shown_.copyFrom(screen, changed.left, changed.top, changed);
 }
 
 Surface Screen::readBack() const {

@@ -31,7 +31,10 @@ class Screen {
 
   // A desktop-window position in screen pixels, clamped to the screen.
   Point toScreen(int windowX, int windowY) const;
-  void present(const Surface& screen);
+  // Shows screen. Where the drawing stays in the window between presents (SDL's
+  // software renderer), only the part that differs from the last picture is
+  // sent; whole sends all of it, as after the window was uncovered.
+  void present(const Surface& screen, bool whole);
   // What the desktop window shows now, in its own pixels (the zoom included);
   // empty when nothing is presented.
   Surface readBack() const;
@@ -64,6 +67,9 @@ class Screen {
   int zoom_ = 1;
   bool headless_ = false;
   bool fullScreen_ = false;
+  // The software renderer keeps what was drawn; others need every frame whole.
+  bool keepsDrawing_ = false;
+  Surface shown_;  // the last picture presented
   uint32_t wakeEvent_ = 0;
   // On X: the connection the loop waits on itself, and the counter other
   // threads wake it with (see takeEvent); -1 elsewhere.

@@ -138,7 +138,10 @@ bool UiSession::pump(const std::function<bool()>* done) {
   housekeeping();
   windows_->paintActive();
   if (displayLost()) endForLostDisplay();
-  if (screenDirty_) screen_->present(composedScreen());
+  if (screenDirty_) {
+    screen_->present(composedScreen(), presentWhole_);
+    presentWhole_ = false;
+  }
   return !quitSeen_;
 }
 

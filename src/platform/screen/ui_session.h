@@ -115,6 +115,8 @@ class UiSession {
 
   Surface composed_;
   bool screenDirty_ = true;
+  // The window lost what it showed (uncovered, resized, restored).
+  bool presentWhole_ = false;
   bool displayOn_ = true;
   uint64_t nextClockTick_ = 0;       // clock ms when the navigation bar's clock changes
   uint64_t idleInhibitedUntil_ = 0;  // clock ms; 0 when the screen saver may run
