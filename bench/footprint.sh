@@ -6,7 +6,7 @@
 #
 # Both programs are started under Xvfb with SDL's disk audio. Printed: start to
 # visible window, resident memory (after 3 s; the player plays one MP3 then),
-# shared objects mapped (/proc/PID/maps), the CPU taken over 10 s of playing,
+# shared objects mapped (/proc/PID/maps), the CPU taken over 30 s of playing,
 # and the decode tool run with no arguments (instructions under callgrind, time
 # and peak memory). The machine's load shifts times; instructions do not.
 set -euo pipefail
@@ -43,10 +43,10 @@ int main(void) {
 C
 cc -O2 -o "$WORK/minimal" "$WORK/minimal.c" $(pkg-config --cflags --libs sdl2)
 
-# A copy of the program folder playing a 30-second MP3.
+# A copy of the program folder playing a 60-second MP3.
 cp -r "$PROGRAM" "$WORK/player"
 rm -f "$WORK/player/config.dat" "$WORK/player/playlist.qpl"
-sox -n -r 44100 -c 2 -b 16 -t wav - synth 30 pluck 220 pluck 330 gain -6 2>/dev/null |
+sox -n -r 44100 -c 2 -b 16 -t wav - synth 60 pluck 220 pluck 330 gain -6 2>/dev/null |
   lame --quiet -b 128 - "$WORK/song.mp3"
 "$WORK/player/quorvane-playlist" write "$WORK/player/playlist.qpl" "$WORK/song.mp3" >/dev/null
 
@@ -72,10 +72,11 @@ start() {
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 objects() { awk '$6 ~ /\.so/ {print $6}' "/proc/$1/maps" | sort -u | wc -l; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpu_percent() {  # over 10 s
+# Over 30 s: the kernel counts whole clock ticks, so a shorter span reads too coarsely.
+cpu_percent() {
   local a b
-  a=$(ticks "$1"); sleep 10; b=$(ticks "$1")
-  awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", 100 * t / hz / 10}'
+  a=$(ticks "$1"); sleep 30; b=$(ticks "$1")
+  awk -v t=$((b - a)) -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", 100 * t / hz / 30}'
 }
 
 read -r MINIMAL_PID MINIMAL_MS _ < <(SDL_FRAMEBUFFER_ACCELERATION=0 start "$WORK/minimal")
