@@ -31,13 +31,16 @@
 #include "app/settings/settings_file.h"
 #include "lists/editor_menus.h"
 #include "lists/list_window.h"
+#include "lists/menu_panel.h"
 #include "platform/audio/audio_device.h"
+#include "platform/screen/colour.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/single_instance.h"
+#include "skin/skin_model.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
@@ -568,10 +571,35 @@ TEST_F(SessionE2e, ThePlayerRunsFromTheFirstFaceToTheExitSoftKey) {
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-playing-face.png"));
 
   // The right soft key (F2) opens the menu over the face and closes it again.
+  const platform::Surface beforeMenu = platform::composedScreen();
   press(platform::DeviceKey::F2);
   EXPECT_TRUE(window_->menuOpen());
   press(platform::DeviceKey::Down);
   EXPECT_TRUE(platform::saveScreenPng(shots + "/e2e-menu.png"));
+  {
+    // The panel in its frame of the selection colour, the selected row lit,
+    // the face around it as it was.
+    const platform::Surface& menuScreen = platform::composedScreen();
+    const platform::Rect panel = lists::MenuPanel(window_->skin()).rect();
+    const int row = window_->skin().listMetric(skin::metric::RowHeight);
+    const auto listPixel = [&](size_t index) {
+      return platform::unpack565(
+          platform::pack565(platform::colourFromValue(window_->skin().listColour(index))));
+    };
+    const int mid = top + panel.top + panel.height() / 2;
+    EXPECT_EQ(menuScreen.pixel(panel.left - 1, mid), listPixel(skin::colour::SelectedFill));
+    EXPECT_EQ(menuScreen.pixel(panel.right, mid), listPixel(skin::colour::SelectedFill));
+    const int selectedRow = window_->menu().selected;
+    EXPECT_GE(selectedRow, 0);
+    EXPECT_EQ(menuScreen.pixel(panel.left + panel.width() / 2,
+                               top + panel.top + selectedRow * row + row / 2),
+              listPixel(skin::colour::SelectedFill));
+    EXPECT_NE(menuScreen.pixel(panel.left + panel.width() / 2,
+                               top + panel.top + (selectedRow + 1) * row + row / 2),
+              listPixel(skin::colour::SelectedFill));
+    for (const platform::Point p : {platform::Point{0, top}, platform::Point{panel.left - 5, mid}})
+      EXPECT_EQ(menuScreen.pixel(p.x, p.y), beforeMenu.pixel(p.x, p.y));
+  }
   press(platform::DeviceKey::F2);
   EXPECT_FALSE(window_->menuOpen());
   // A tap on the third row of the panel, "Shuffle", switches shuffle on.
