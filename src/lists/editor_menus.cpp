@@ -1,28 +1,9 @@
 #include "lists/editor_menus.h"
 
-#include <initializer_list>
-#include <string_view>
-
+#include "lists/menu_rows.h"
 #include "skin/skin_model.h"
 
 namespace qv::lists {
-
-namespace {
-
-struct RowSpec {
-  std::u16string_view text;
-  int32_t icon;
-  bool solidLineBelow;  // closes a group
-};
-
-ListModel menuOf(std::initializer_list<RowSpec> rows) {
-  ListModel menu;
-  for (const RowSpec& row : rows)
-    menu.items.push_back({row.icon, std::u16string(row.text), false, row.solidLineBelow, false});
-  return menu;
-}
-
-}  // namespace
 
 namespace icon = skin::icon;
 
