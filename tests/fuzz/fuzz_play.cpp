@@ -26,7 +26,7 @@ FuzzPlayer::FuzzPlayer(engine::SourceFactory sources) : sink_(std::make_shared<S
   player_->setNotifyWindow(&messages_);
 }
 
-Played FuzzPlayer::play(const std::string& path) {
+Played FuzzPlayer::play(const std::string& path, bool seekToMiddle) {
   Played played;
   {
     std::lock_guard lock(sink_->mutex);
@@ -38,6 +38,7 @@ Played FuzzPlayer::play(const std::string& path) {
   if (played.opened) {
     played.info = player_->streamInfo();
     played.totalSamples = player_->totalSamples();
+    if (seekToMiddle && player_->duration() > 1) player_->seek(player_->duration() / 2);
     if (player_->play()) {
       auto stopped = [](const platform::PostedMessage& m) {
         return m.message == engine::MsgStateChanged && m.first == 0;

@@ -24,7 +24,8 @@ struct Played {
 class FuzzPlayer {
  public:
   explicit FuzzPlayer(engine::SourceFactory sources);
-  Played play(const std::string& path);
+  // With seekToMiddle, a seek to half the duration comes before the play.
+  Played play(const std::string& path, bool seekToMiddle = false);
 
  private:
   struct Sink;

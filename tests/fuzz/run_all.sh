@@ -30,6 +30,7 @@ fuzz_wav_format       4096  wav.dict
 fuzz_skin_file        4096  skin.dict
 fuzz_embedded_picture 8192  -         -rss_limit_mb=3000
 fuzz_mp3_source       4096  mp3.dict
+fuzz_wav_source       4096  wav.dict
 fuzz_ogg_source       8192  ogg.dict
 fuzz_flac_plugin      4096  flac.dict
 fuzz_settings_file    512   settings.dict
@@ -71,6 +72,7 @@ seed() {
     fuzz_mp3_source)
       copy_cut "$dir" "$limit" "$fixtures"/*.mp3 "$fixtures"/*.mp1 "$fixtures"/*.mp2 \
         "$fixtures"/mp3_in_riff_wave.wav ;;
+    fuzz_wav_source) copy_cut "$dir" "$limit" "$fixtures"/*.wav ;;
     fuzz_ogg_source) copy_cut "$dir" "$limit" "$fixtures"/*.ogg ;;
     fuzz_flac_plugin) copy_cut "$dir" "$limit" "$fixtures"/*.flac ;;
     fuzz_settings_file) copy_cut "$dir" "$limit" "$seeds"/settings/* ;;
