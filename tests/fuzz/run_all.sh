@@ -8,6 +8,10 @@
 # and the crash-*, timeout-*, oom-*, leak-* and slow-unit-* inputs. Corpora
 # grow in build-fuzz/corpus/<target>/ from one run to the next. Naming targets
 # runs only those.
+
+# The whole script is one group, read before any of it runs, so an edit of
+# this file during a run cannot change what the run does next.
+{
 set -euo pipefail
 
 if [[ $# -lt 1 || ! $1 =~ ^[0-9]+$ || $1 -lt 1 ]]; then
@@ -136,3 +140,5 @@ wait
 echo
 printf '%-22s %12s %8s %10s %8s %10s\n' target executions units bytes findings slowest
 for target in $targets; do report "$target"; done
+exit
+}
