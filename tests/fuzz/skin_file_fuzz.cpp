@@ -1,8 +1,8 @@
 // libFuzzer entry for skin files: any bytes read into a file and a skin model
 // without touching memory they do not own, the hit tests and layouts of every
-// element stay in bounds, and a complete file writes back to the same bytes.
-// Built only with QV_FUZZ (see README.md); QV_FUZZ_REPLAY adds a main that
-// runs the files named on its command line.
+// element stay within the sizes the drawing code handles, and a complete file writes back to the
+// same bytes. Built only with QV_FUZZ (see README.md); QV_FUZZ_REPLAY adds a main that runs the
+// files named on its command line.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,10 @@
 
 #include "skin/skin_format.h"
 #include "skin/skin_model.h"
+
+namespace {
+constexpr int32_t kMaxBoxSize = 32767;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv::skin;
@@ -34,8 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ElementKind::TextBox:
       case ElementKind::Slider:
       case ElementKind::ArtBox:
-        if (e.param(2) > skin.faceWidth() || e.param(3) > skin.faceHeight()) std::abort();
+        // Boxes may reach past the face (they are drawn clipped), but not
+        // beyond the sizes the drawing arithmetic is written for.
+        if (e.param(2) < 0 || e.param(2) > kMaxBoxSize || e.param(3) < 0 ||
+            e.param(3) > kMaxBoxSize)
+          std::abort();
         (void)e.rectangleHit(x, y);
+        if (e.param(2) > 0 && e.param(3) > 0 &&
+            !e.rectangleHit(e.param(0) + e.param(2) - 1, e.param(1) + e.param(3) - 1))
+          std::abort();
         break;
       case ElementKind::Ignored:
         break;
