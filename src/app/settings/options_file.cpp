@@ -41,9 +41,13 @@ bool split(std::string_view line, std::string_view& key, std::string_view& value
 
 bool OptionsFile::load(std::u16string_view path) {
   lines_.clear();
+  loadFailed_ = false;
   if (!platform::nameExists(path)) return true;
   std::vector<uint8_t> bytes;
-  if (!platform::readWholeFile(path, bytes, kMaxOptionsBytes)) return false;
+  if (!platform::readWholeFile(path, bytes, kMaxOptionsBytes)) {
+    loadFailed_ = true;
+    return false;
+  }
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   while (!text.empty()) {
     const size_t end = std::min(text.find('\n'), text.size());
@@ -54,6 +58,7 @@ bool OptionsFile::load(std::u16string_view path) {
 }
 
 bool OptionsFile::save(std::u16string_view path) const {
+  if (loadFailed_) return false;
   std::string text;
   for (const std::string& line : lines_) text += line + '\n';
   const std::vector<uint8_t> bytes(text.begin(), text.end());

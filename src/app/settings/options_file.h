@@ -17,9 +17,10 @@ inline constexpr std::u16string_view kOptionsFileName = u"options.txt";
 class OptionsFile {
  public:
   // Reads path; a missing or unreadable file gives no options. False only
-  // when the file is there and cannot be read.
+  // when the file is there and cannot be read (or is far too large).
   bool load(std::u16string_view path);
-  // Writes every line back, replacing path atomically; false on failure.
+  // Writes every line back, replacing path atomically; false on failure, and
+  // without writing after a failed load, whose lines would be lost.
   bool save(std::u16string_view path) const;
 
   // The value of key as a switch ("true"/"false", "on"/"off", "yes"/"no",
@@ -34,6 +35,7 @@ class OptionsFile {
   // The line index holding key, or -1.
   int indexOf(std::string_view key) const;
   std::vector<std::string> lines_;
+  bool loadFailed_ = false;
 };
 
 }  // namespace qv::app
