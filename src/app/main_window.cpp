@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
+#include "app/playlist_name_dialog.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
 #include "art/album_art.h"
@@ -13,6 +14,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_messages.h"
 #include "platform/system/files.h"
+#include "platform/widgets/message_box.h"
 
 namespace qv::app {
 
@@ -118,6 +120,10 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
     case engine::MsgStateChanged:
       playerStateChanged(toPlayerState(first));
       return 1;
+    case kMsgTitlesRead:
+      if (playlist_) playlist_->updateTitleTexts();
+      requestRedraw(redraw::TitleTexts);
+      return 0;
     default:
       return defaultProcedure(w, message, first, second);
   }
@@ -151,6 +157,8 @@ bool MainWindow::startUp() {
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
+  options_.load(programFolder_ + std::u16string(kOptionsFileName));
+  setTitlesFromTags(options_.getBool(kTitlesFromTagsKey, false));
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
   browser_.initialise(player_->filePatterns());  // reads the playlist too
@@ -185,6 +193,7 @@ void MainWindow::destroyed() {
   // The list window's owners live here; it goes first.
   lists::unregisterListWindowClass();
   playlist_.reset();
+  tagCache_.reset();  // after the playlist, which asks it
   if (player_) player_->setNotifyWindow(nullptr);
   player_.reset();
   playerSink_.reset();
@@ -195,6 +204,22 @@ void MainWindow::destroyed() {
 void MainWindow::closeRequested() {
   if (playlist_) playlist_->save(programFolder_);
   if (player_) saveSettings({programFolder_, *player_, *this}, settings_);
+  options_.setBool(kTitlesFromTagsKey, titlesFromTags_);
+  options_.save(programFolder_ + std::u16string(kOptionsFileName));  // failures ignored, as above
+}
+
+void MainWindow::setTitlesFromTags(bool on) {
+  titlesFromTags_ = on;
+  if (!playlist_) return;
+  if (on && !tagCache_)
+    tagCache_ = std::make_unique<face::TrackTagCache>(
+        face::readTrackTags, platform::windowSink(window_), kMsgTitlesRead);
+  if (on)
+    playlist_->tagsOf = [this](const std::u16string& path) { return tagCache_->find(path); };
+  else
+    playlist_->tagsOf = nullptr;
+  playlist_->updateTitleTexts();
+  requestRedraw(redraw::TitleTexts);
 }
 
 void MainWindow::activated(bool active) {
@@ -632,6 +657,20 @@ void MainWindow::stopForRemoval() {
   if (!playlist_) return;
   playlist_->stopForRemoval();
   requestIndicatorRedraw(face::Indicator::Playing, 0);
+}
+
+bool MainWindow::askPlaylistName(std::u16string& name) {
+  return app::askPlaylistName(browser_.state().window, name);
+}
+
+bool MainWindow::askYesNo(std::u16string_view question) {
+  return platform::messageBox(browser_.state().window, question, u"Warning",
+                              platform::MessageIcon::Warning,
+                              platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
+}
+
+void MainWindow::showError(std::u16string_view text) {
+  platform::messageBox(browser_.state().window, text, u"Error", platform::MessageIcon::Error);
 }
 
 void MainWindow::refreshPlaylistEditor() {

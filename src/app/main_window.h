@@ -18,6 +18,7 @@
 #include "app/playlist/playlist_screen.h"
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
+#include "app/settings/options_file.h"
 #include "app/settings/settings_ui.h"
 #include "art/skin_selector.h"
 #include "dialogs/settings_dialog.h"
@@ -25,6 +26,7 @@
 #include "engine/player.h"
 #include "face/face.h"
 #include "face/face_actions.h"
+#include "face/track_tag_cache.h"
 #include "lists/list_model.h"
 #include "lists/media_browser.h"
 #include "lists/menu_panel.h"
@@ -62,6 +64,11 @@ inline constexpr uint32_t kFirstAlbumArtMs = 2000;
 
 // Volume keys and commands change the volume by this many percent.
 inline constexpr int32_t kVolumeStep = 5;
+
+// Posted by the tag reader's worker when a file's tags are known.
+inline constexpr uint32_t kMsgTitlesRead = 11040;
+// The options file's line for the titles switch.
+inline constexpr std::string_view kTitlesFromTagsKey = "titles_from_tags";
 
 using PlayerFactory = std::function<std::unique_ptr<engine::Player>()>;
 // Shows a message box owned by the main window and returns once it is closed.
@@ -177,6 +184,9 @@ class MainWindow final : public SettingsUi,
   void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
                        int32_t playing) override;
   void stopForRemoval() override;
+  bool askPlaylistName(std::u16string& name) override;
+  bool askYesNo(std::u16string_view question) override;
+  void showError(std::u16string_view text) override;
 
   // SleepModeHost (main_window_dialogs.cpp)
   void stopSleepTimer() override;
@@ -230,6 +240,8 @@ class MainWindow final : public SettingsUi,
   // The current entry's album art into the face buffer, and the art boxes
   // onto the screen; nothing for an empty playlist.
   void showAlbumArt();
+  // Switches the title texts between tags and file names, and shows them.
+  void setTitlesFromTags(bool on);
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
 
@@ -243,6 +255,11 @@ class MainWindow final : public SettingsUi,
   skin::Skin skin_;
   face::Face face_{skin_, *this};
   std::unique_ptr<PlaylistControl> playlist_;
+  // The options file beside config.dat, read at start-up and written at exit.
+  OptionsFile options_;
+  bool titlesFromTags_ = false;
+  // Exists while titles come from tags; its worker posts kMsgTitlesRead.
+  std::unique_ptr<face::TrackTagCache> tagCache_;
 
   engine::PlayerState playerState_ = engine::PlayerState::Stopped;
   bool active_ = false;  // repaints are asked for only while the window is active

@@ -25,6 +25,7 @@ dialogs::SettingsChoices MainWindow::settingsChoices() const {
   choices.clearType = settings_.clearType != 0;
   choices.lockKeysInStandby = settings_.lockKeysInStandby != 0;
   choices.prevNextChangesSong = settings_.prevNextChangesSong != 0;
+  choices.titlesFromTags = titlesFromTags_;
   return choices;
 }
 
@@ -34,6 +35,7 @@ void MainWindow::storeSettingsChoices(const dialogs::SettingsChoices& choices) {
   settings_.lockKeysInStandby = choices.lockKeysInStandby ? 1 : 0;
   settings_.prevNextChangesSong = choices.prevNextChangesSong ? 1 : 0;
   setLeftSoftKeyAction(settings_, *this, choices.leftSoftKeyAction);
+  if (choices.titlesFromTags != titlesFromTags_) setTitlesFromTags(choices.titlesFromTags);
 }
 
 void MainWindow::disarmAdvance() {

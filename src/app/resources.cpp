@@ -57,6 +57,7 @@ constexpr ControlTemplate kSettingsControls[] = {
     {ControlKind::CheckBox, kLockKeysCheck, 7, 113, 141, 10, u"Lock hard keys while in standby"},
     {ControlKind::CheckBox, kPrevNextChangesSongCheck, 7, 125, 141, 20,
      u"Change playing song through previous/next button", kStyleMultiline},
+    {ControlKind::CheckBox, kTitlesFromTagsCheck, 7, 146, 141, 10, u"Titles from tags"},
 };
 
 constexpr ControlTemplate kAddPresetControls[] = {
@@ -65,11 +66,18 @@ constexpr ControlTemplate kAddPresetControls[] = {
     {ControlKind::Button, kAddPresetOkButton, 66, 35, 50, 14, u"OK"},
 };
 
+constexpr ControlTemplate kPlaylistNameControls[] = {
+    {ControlKind::Static, kNoControlId, 7, 7, 109, 10, u"Enter the name of the playlist"},
+    {ControlKind::EditField, kPresetNameField, 7, 17, 109, 14},
+    {ControlKind::Button, kAddPresetOkButton, 66, 35, 50, 14, u"OK"},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {kAboutDialogId, u"About", u"Tahoma", 8, 125, 106, kAboutControls},
     {kSleepModeDialogId, u"Sleep mode", u"Tahoma", 8, 125, 51, kSleepModeControls},
-    {kSettingsDialogId, u"Settings", u"Tahoma", 8, 156, 153, kSettingsControls},
+    {kSettingsDialogId, u"Settings", u"Tahoma", 8, 156, 160, kSettingsControls},
     {kAddPresetDialogId, u"Add preset", u"MS Shell Dlg", 8, 123, 56, kAddPresetControls},
+    {kPlaylistNameDialogId, u"Save playlist", u"MS Shell Dlg", 8, 123, 56, kPlaylistNameControls},
 };
 
 // ---- strings, menus and soft-key bars ----

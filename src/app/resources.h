@@ -24,6 +24,7 @@ inline constexpr uint32_t kAboutDialogId = 201;
 inline constexpr uint32_t kSleepModeDialogId = 202;
 inline constexpr uint32_t kSettingsDialogId = 203;
 inline constexpr uint32_t kAddPresetDialogId = 204;
+inline constexpr uint32_t kPlaylistNameDialogId = 205;  // the add preset dialog's form
 inline constexpr uint32_t kMainBarId = 301;
 inline constexpr uint32_t kBrowseBarId = 302;
 inline constexpr uint32_t kSettingsBarId = 303;
@@ -70,6 +71,7 @@ using dialogs::kPrebufferLengthField;
 using dialogs::kPrevNextChangesSongCheck;
 using dialogs::kSleepActionList;
 using dialogs::kThreadPriorityList;
+using dialogs::kTitlesFromTagsCheck;
 
 // Controls of the add preset dialog.
 inline constexpr uint32_t kPresetNameField = 803;

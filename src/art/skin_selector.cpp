@@ -1,5 +1,6 @@
 #include "art/skin_selector.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "lists/list_window.h"
@@ -74,10 +75,16 @@ void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
   model.title = skinsFolder;
   std::vector<platform::FolderEntry> entries;
   platform::listFolder(skinsFolder + u"*.sk2", entries);
-  for (platform::FolderEntry& entry : entries) {
-    if (entry.isFolder) continue;
-    if (util::CompareNames(entry.name, currentName) == 0) model.selected = model.count();
-    model.items.push_back({skin::icon::SkinFile, std::move(entry.name), false, false, false});
+  std::vector<std::u16string> names;
+  for (platform::FolderEntry& entry : entries)
+    if (!entry.isFolder) names.push_back(std::move(entry.name));
+  // Name order as the media browser lists files; stable, so names equal apart
+  // from case keep the folder's order among themselves.
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return util::CompareNames(a, b) < 0; });
+  for (std::u16string& name : names) {
+    if (util::CompareNames(name, currentName) == 0) model.selected = model.count();
+    model.items.push_back({skin::icon::SkinFile, std::move(name), false, false, false});
   }
 }
 

@@ -43,7 +43,7 @@ class SkinSelectorHost {
 };
 
 // Fills model with one row per *.sk2 file in skinsFolder (ending with '/'),
-// in the file system's order: the file name, icon SkinFile, nothing checked.
+// in name order (util::CompareNames): the file name, icon SkinFile, nothing checked.
 // The row whose name equals currentName apart from ASCII letter case is
 // selected (the last of several); -1 when none. The title is the folder.
 void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,

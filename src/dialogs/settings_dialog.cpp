@@ -52,6 +52,7 @@ void initDialog(Window dialog, const platform::SoftKeyBarSpec& bar, const engine
   platform::setItemChecked(dialog, kClearTypeCheck, choices.clearType);
   platform::setItemChecked(dialog, kLockKeysCheck, choices.lockKeysInStandby);
   platform::setItemChecked(dialog, kPrevNextChangesSongCheck, choices.prevNextChangesSong);
+  platform::setItemChecked(dialog, kTitlesFromTagsCheck, choices.titlesFromTags);
 }
 
 // An emptied field (or one that holds no number) keeps the value it had.
@@ -74,6 +75,7 @@ SettingsChoices chosenChoices(Window dialog, SettingsChoices choices) {
   choices.clearType = platform::itemChecked(dialog, kClearTypeCheck);
   choices.lockKeysInStandby = platform::itemChecked(dialog, kLockKeysCheck);
   choices.prevNextChangesSong = platform::itemChecked(dialog, kPrevNextChangesSongCheck);
+  choices.titlesFromTags = platform::itemChecked(dialog, kTitlesFromTagsCheck);
   return choices;
 }
 

@@ -30,6 +30,7 @@ inline constexpr uint32_t kOutputPrebufferArrows = 1102;
 inline constexpr uint32_t kClearTypeCheck = 702;
 inline constexpr uint32_t kLockKeysCheck = 703;
 inline constexpr uint32_t kPrevNextChangesSongCheck = 704;
+inline constexpr uint32_t kTitlesFromTagsCheck = 705;
 
 // What the lists hold, in order: the index is the stored choice, except for
 // the priority (below).
@@ -57,6 +58,7 @@ struct SettingsChoices {
   bool clearType = false;
   bool lockKeysInStandby = false;
   bool prevNextChangesSong = false;
+  bool titlesFromTags = false;  // kept in the options file, not config.dat
   bool operator==(const SettingsChoices&) const = default;
 };
 

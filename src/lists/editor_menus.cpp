@@ -24,6 +24,7 @@ ListModel makeEditorOptionsMenu() {
   return menuOf({
       {u"Delete checked items", icon::DeleteChecked, false},
       {u"Clear playlist", icon::ClearPlaylist, true},
+      {u"Save playlist as M3U8...", icon::PlainEntry, true},
       {u"Close menu", icon::CloseMenu, false},
   });
 }

@@ -24,7 +24,8 @@ inline constexpr int32_t Close = 7;
 namespace editor_options_menu {
 inline constexpr int32_t DeleteChecked = 0;
 inline constexpr int32_t Clear = 1;
-inline constexpr int32_t Close = 2;
+inline constexpr int32_t SaveAsM3u8 = 2;
+inline constexpr int32_t Close = 3;
 }  // namespace editor_options_menu
 
 namespace move_menu {

@@ -5,6 +5,7 @@
 
 #include "lists/browser_menus.h"
 #include "lists/list_window.h"
+#include "lists/m3u_pls_file.h"
 #include "platform/system/files.h"
 #include "util/path.h"
 #include "util/wildcard.h"
@@ -20,6 +21,9 @@ ListItem folderRow(std::u16string name) {
 }
 ListItem songRow(std::u16string name) {
   return {browser_row::Song, std::move(name), false, false, false};
+}
+ListItem listFileRow(std::u16string name) {
+  return {browser_row::ListFile, std::move(name), false, false, false};
 }
 
 // The index of the first pattern name matches, or patterns.size().
@@ -46,7 +50,10 @@ FolderContents readFolder(std::u16string_view folder,
       continue;
     }
     const size_t group = firstMatch(songPatterns, entry.name);
-    if (group < groups.size()) groups[group].push_back(std::move(entry.name));
+    if (group < groups.size())
+      groups[group].push_back(std::move(entry.name));
+    else if (entry.isFile && isListFileName(entry.name))
+      contents.lists.push_back(std::move(entry.name));
   }
   for (auto& group : groups)
     for (auto& name : group) contents.songs.push_back(std::move(name));
@@ -87,12 +94,14 @@ void MediaBrowser::listFolder(std::u16string_view folder) {
   FolderContents contents = readFolder(folder, songPatterns_);
   exchangeSortByName(contents.folders);
   exchangeSortByName(contents.songs);
+  exchangeSortByName(contents.lists);
   ListModel& model = state_.browser;
   model.items.clear();
   for (auto& name : contents.folders) model.items.push_back(folderRow(std::move(name)));
   for (auto& name : contents.songs) model.items.push_back(songRow(std::move(name)));
+  for (auto& name : contents.lists) model.items.push_back(listFileRow(std::move(name)));
   // Without songs a folder of folders still offers to add them all.
-  if (contents.songs.empty() && !contents.folders.empty())
+  if (contents.songs.empty() && contents.lists.empty() && !contents.folders.empty())
     model.items.push_back(
         {browser_row::FolderOptions, std::u16string(kFolderOptionsText), false, false, false});
   model.selected = -1;
@@ -121,6 +130,9 @@ void MediaBrowser::addFolderTree(std::u16string_view top) {
     for (auto& name : contents.songs) name.insert(0, folder);
     exchangeSortByName(contents.songs);
     if (!appendAll(contents.songs)) return;  // full
+    // The order the browser shows, not the file system's (random on hashed
+    // folders), so a tree is added as it is seen.
+    exchangeSortByName(contents.folders);
     for (auto it = contents.folders.rbegin(); it != contents.folders.rend(); ++it)
       pending.push_back(folder + *it + kSeparator);
   }
@@ -140,6 +152,10 @@ void MediaBrowser::open() {
   state_.moveSource = -1;
   setAllChecks(false);
   if (state_.editorView) editor_.rebuildModel();
+  if (!state_.editorView && state_.folderChanged) {
+    state_.folderChanged = false;
+    listFolder(state_.currentFolder);
+  }
   ListModel& model = state_.editorView ? state_.editor : state_.browser;
   const auto callback = [this](platform::Window window, ListNotification code) {
     notify(window, code);
@@ -231,6 +247,10 @@ void MediaBrowser::showView() {
     setListSoftKey(w, 1, u"Browser");
     setListModel(w, state_.editor);
   } else {
+    if (state_.folderChanged) {
+      state_.folderChanged = false;
+      listFolder(state_.currentFolder);
+    }
     setListCaption(w, kBrowserCaption);
     setListSoftKey(w, 0, u"Up");
     setListSoftKey(w, 1, u"Playlist");
@@ -358,6 +378,10 @@ int32_t MediaBrowser::addForPlayMode() {
   switch (state_.menuState) {
     case menu_state::PlaySong:
       if (!model.holds(s)) return -1;
+      if (model.items[static_cast<size_t>(s)].icon == browser_row::ListFile) {
+        addListFile(model.items[static_cast<size_t>(s)].text);
+        return host_.playlistCount() > before ? before : -1;  // its first entry
+      }
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
       return host_.playlistCount() - 1;
@@ -373,9 +397,16 @@ int32_t MediaBrowser::addForPlayMode() {
       return -1;
   }
   // The k-th song row is the folder's k-th collected song; it may have found
-  // the playlist full.
+  // the playlist full. A playlist file's row has no song of the folder: the
+  // first one added stands for it.
+  if (model.holds(s) && model.items[static_cast<size_t>(s)].icon == browser_row::ListFile)
+    return host_.playlistCount() > before ? before : -1;
   const int32_t target = before + (s - state_.folderCount);
   return s >= state_.folderCount && target < host_.playlistCount() ? target : -1;
+}
+
+bool MediaBrowser::addListFile(const std::u16string& name) {
+  return appendAll(readListFile(state_.currentFolder + name, songPatterns_));
 }
 
 int32_t MediaBrowser::addCheckedRows() {
@@ -391,6 +422,10 @@ int32_t MediaBrowser::addCheckedRows() {
     } else if (row.icon == browser_row::Song) {
       if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
         target = host_.playlistCount() - 1;
+    } else if (row.icon == browser_row::ListFile) {
+      const int32_t first = host_.playlistCount();
+      addListFile(row.text);
+      if (i == model.selected && host_.playlistCount() > first) target = first;
     }
   }
   if (target < 0 && host_.playlistCount() > before) target = before;

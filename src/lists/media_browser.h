@@ -55,6 +55,13 @@ class BrowserHost {
   // Stops and unloads the playing entry for good (playing index -1), so that
   // the Player's stopped notification does not advance.
   virtual void stopForRemoval() = 0;
+
+  // Modal questions over the list window. askPlaylistName asks the name of a
+  // playlist file to save, false when the user leaves the dialog; askYesNo is
+  // true for Yes; showError shows an error message.
+  virtual bool askPlaylistName(std::u16string& name) = 0;
+  virtual bool askYesNo(std::u16string_view question) = 0;
+  virtual void showError(std::u16string_view text) = 0;
 };
 
 // Row kinds of the browser model, kept in ListItem::icon.
@@ -62,6 +69,8 @@ namespace browser_row {
 inline constexpr int32_t Folder = 0;
 inline constexpr int32_t Song = 1;
 inline constexpr int32_t FolderOptions = 22;
+// A playlist file (M3U, M3U8, PLS); the playlist editor's plain entry icon.
+inline constexpr int32_t ListFile = 26;
 }  // namespace browser_row
 
 // Which menu the panel shows, and for which songs.
@@ -96,6 +105,9 @@ struct BrowserState {
   int32_t moveSource = -1;
   ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
   ListModel entryMenu, editorOptionsMenu, moveMenu;  // the playlist editor's
+  // A file was written into currentFolder from the editor view: the browser
+  // model is read again when the browser view comes back.
+  bool folderChanged = false;
 };
 
 // The files of one folder that the browser lists, in the file system's order.
@@ -103,11 +115,13 @@ struct FolderContents {
   std::vector<std::u16string> folders;
   // Grouped by the first pattern each file matches, in pattern order.
   std::vector<std::u16string> songs;
+  // Playlist files (regular files only), in the file system's order.
+  std::vector<std::u16string> lists;
 };
 
-// Reads folder (ending in '/'): its subfolders and the files matching one of
-// songPatterns, without names beginning with '.'. A folder that cannot be read
-// gives nothing.
+// Reads folder (ending in '/'): its subfolders, the files matching one of
+// songPatterns and the playlist files, without names beginning with '.'. A folder that cannot be
+// read gives nothing.
 FolderContents readFolder(std::u16string_view folder,
                           const std::vector<std::u16string>& songPatterns);
 
@@ -147,7 +161,7 @@ class MediaBrowser {
   // The songs of folder as full paths, in the order of the folder's song rows.
   std::vector<std::u16string> collectSongs(std::u16string_view folder) const;
   // Appends the songs of folder and then, depth first, of its subfolders (in
-  // the file system's order); each real folder once, however many links lead
+  // name order, as listed); each real folder once, however many links lead
   // to it. Stops when the playlist is full.
   void addFolderTree(std::u16string_view folder);
 
@@ -168,6 +182,9 @@ class MediaBrowser {
   // Adds what the play-mode menu's state names; the entry to play or queue, or -1.
   int32_t addForPlayMode();
   int32_t addCheckedRows();
+  // Appends the playable entries of the playlist file named by a row; false
+  // when the playlist filled up.
+  bool addListFile(const std::u16string& name);
   // Appends paths while the playlist has room; true when all went in.
   bool appendAll(const std::vector<std::u16string>& paths);
   void setAllChecks(bool checked);

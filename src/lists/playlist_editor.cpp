@@ -6,6 +6,7 @@
 #include "lists/editor_menus.h"
 #include "lists/list_window.h"
 #include "lists/media_browser.h"
+#include "lists/playlist_saving.h"
 #include "util/path.h"
 
 namespace qv::lists {
@@ -176,6 +177,12 @@ void PlaylistEditor::optionsMenuChosen(int32_t row) {
     case editor_options_menu::Clear:
       clearPlaylist();
       break;
+    case editor_options_menu::SaveAsM3u8:
+      // The name dialog is modal: the menu goes first.
+      closeMenu();
+      if (savePlaylistAsM3u8(host_, host_.playlistEntries(), state_.currentFolder))
+        state_.folderChanged = true;
+      return;
     case editor_options_menu::Close:
       break;
     default:

@@ -10,6 +10,8 @@
 #include "app/main_menu.h"
 #include "app/resources.h"
 #include "app/settings/settings_file.h"
+#include "art/tag_builders.h"
+#include "face/track_name.h"
 #include "main_window_harness.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/widgets/dialog.h"
@@ -21,6 +23,7 @@ using app::MainMenuRow;
 using engine::PlayerState;
 using platform::DeviceKey;
 using platform::Window;
+using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -154,6 +157,61 @@ TEST_F(MainWindowSettingsTest, ChoicesTakeEffectAtOnceAndReachConfigDatAtExit) {
   EXPECT_EQ(saved.clearType, 1);
   EXPECT_EQ(saved.lockKeysInStandby, 1);
   EXPECT_EQ(saved.prevNextChangesSong, 1);
+}
+
+TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKept) {
+  // An MP3 with ID3v2.3 tags, an Ogg and a FLAC with comments, and a file
+  // without tags; none needs to play for its texts to show.
+  using test::append;
+  Bytes frames = test::id3Frame(3, "TIT2", Bytes{0, 'M', 'p', '3'});
+  append(frames, test::id3Frame(3, "TPE1", Bytes{0, 'I', 'd'}));
+  Bytes mp3 = test::id3Tag(3, frames);
+  mp3.resize(mp3.size() + 4000, 0x55);
+  Bytes flacComments = test::vorbisCommentPacket({"TITLE=Flac", "ARTIST=Fl"});
+  flacComments.erase(flacComments.begin(), flacComments.begin() + 7);
+  Bytes flac = {'f', 'L', 'a', 'C'};
+  append(flac, test::flacBlock(0, Bytes(34, 0), false));
+  append(flac, test::flacBlock(4, flacComments, true));
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"a.mp3", mp3},
+      {"b.ogg", test::oggVorbisFile(test::vorbisCommentPacket({"TITLE=Ogg", "ARTIST=Og"}))},
+      {"c.flac", flac},
+      {"Band - Plain.mp3", Bytes(4000, 0x55)}};
+  std::vector<std::u16string> entries;
+  for (const auto& [name, bytes] : files) {
+    test::writeBytes(folder_.path() + name, bytes);
+    entries.push_back(folder_.path16() + util::fromUtf8(name));
+  }
+  app::savePlaylist(folder_.path16(), app::Playlist(entries, 0));
+  test::writeBytes(folder_.path() + "options.txt",
+                   Bytes(std::begin("# kept\nTitles_From_Tags = yes\n"),
+                         std::end("# kept\nTitles_From_Tags = yes\n") - 1));
+  ASSERT_TRUE(start());
+
+  const std::vector<std::pair<std::u16string, std::u16string>> want = {
+      {u"Mp3", u"Id"}, {u"Ogg", u"Og"}, {u"Flac", u"Fl"}, {u"Plain", u"Band"}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) key(platform::KeyRight);
+    EXPECT_TRUE(pumpUntil([&] { return text(face::TextSlot::TitleText) == want[i].first; }))
+        << util::toUtf8(text(face::TextSlot::TitleText));
+    EXPECT_EQ(text(face::TextSlot::ArtistText), want[i].second);
+  }
+
+  // Off: the file name again, at once.
+  key(platform::KeyLeft);
+  key(platform::KeyLeft);
+  openSettings([](Window d) {
+    EXPECT_TRUE(platform::itemChecked(d, app::kTitlesFromTagsCheck));
+    test::tap(test::centreOf(platform::itemScreenRect(d, app::kTitlesFromTagsCheck)));
+    pressOk(d);
+  });
+  EXPECT_EQ(text(face::TextSlot::TitleText), u"b");
+  EXPECT_EQ(text(face::TextSlot::ArtistText), face::kUnknownArtist);
+  chooseRow(MainMenuRow::Exit);
+  ASSERT_FALSE(platform::isWindow(w()));
+  const Bytes options = test::readBytes(folder_.path() + "options.txt");
+  EXPECT_EQ(std::string(options.begin(), options.end()), "# kept\ntitles_from_tags = false\n");
 }
 
 TEST_F(MainWindowSettingsTest, TheClearTypeSwitchChangesTheNextPaintOfTheMenu) {

@@ -32,8 +32,9 @@ TEST(Resources, DialogTemplatesCarryTheirCaptionsSizesAndControls) {
   };
   for (const Case& c : {Case{app::kAboutDialogId, u"About", 125, 106, 8},
                         Case{app::kSleepModeDialogId, u"Sleep mode", 125, 51, 4},
-                        Case{app::kSettingsDialogId, u"Settings", 156, 153, 17},
-                        Case{app::kAddPresetDialogId, u"Add preset", 123, 56, 3}}) {
+                        Case{app::kSettingsDialogId, u"Settings", 156, 160, 18},
+                        Case{app::kAddPresetDialogId, u"Add preset", 123, 56, 3},
+                        Case{app::kPlaylistNameDialogId, u"Save playlist", 123, 56, 3}}) {
     const DialogTemplate* t = app::dialogTemplate(c.id);
     ASSERT_NE(t, nullptr) << c.id;
     EXPECT_EQ(t->id, c.id);
@@ -52,7 +53,7 @@ TEST(Resources, DialogTemplatesCarryTheirCaptionsSizesAndControls) {
       EXPECT_LE(control.y + control.height, t->height) << control.id;
     }
   }
-  EXPECT_EQ(app::dialogTemplate(205), nullptr);
+  EXPECT_EQ(app::dialogTemplate(206), nullptr);
 }
 
 TEST(Resources, SettingsTemplateAttachesTheArrowsToTheirFields) {

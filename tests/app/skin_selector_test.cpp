@@ -22,6 +22,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "support/fixtures.h"
 #include "support/jpeg_builder.h"
+#include "util/path.h"
 
 using namespace qv;
 using app::MainMenuRow;
@@ -77,6 +78,15 @@ std::vector<std::u16string> folderOrder(const std::string& folder) {
     if (entry.is_regular_file() && extension == ".sk2")
       result.push_back(util::fromUtf8(entry.path().filename().string()));
   }
+  return result;
+}
+
+// The same files in the selector's order: by name, ASCII letters without
+// regard to case, equal names in the folder's order.
+std::vector<std::u16string> nameOrder(const std::string& folder) {
+  std::vector<std::u16string> result = folderOrder(folder);
+  std::stable_sort(result.begin(), result.end(),
+                   [](const auto& a, const auto& b) { return util::CompareNames(a, b) < 0; });
   return result;
 }
 
@@ -151,16 +161,18 @@ class SkinSelectorTest : public test::MainWindowHarness {
   std::string skins_;
 };
 
-TEST_F(SkinSelectorTest, ListsTheFolderInItsOwnOrderWithTheCurrentSkinSelected) {
-  // Names made in alphabetical order, which the file system does not keep.
-  for (const char* name : {"a1.sk2", "b2.sk2", "c3.sk2", "d4.sk2", "e5.sk2", "f6.sk2"})
+TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
+  // Names made in reverse order, mixed case, which the file system does not keep.
+  for (const char* name : {"F6.sk2", "e5.sk2", "D4.sk2", "c3.sk2", "B2.sk2", "a1.sk2"})
     test::writeBytes(skins_ + name, test::smallSkinBytes());
   std::filesystem::create_directories(skins_ + "folder.sk2");
   test::writeBytes(skins_ + "notes.txt", {1});
   ASSERT_TRUE(start());
-  const std::vector<std::u16string> expected = folderOrder(skins_);
-  ASSERT_FALSE(std::is_sorted(expected.begin(), expected.end()))
-      << "the file system lists these names sorted; the order cannot be told apart";
+  const std::vector<std::u16string> inFolder = folderOrder(skins_);
+  const std::vector<std::u16string> expected = {u"a1.sk2", u"B2.sk2", u"big.sk2",
+                                                u"c3.sk2", u"D4.sk2", u"default-240-320.sk2",
+                                                u"e5.sk2", u"F6.sk2"};
+  ASSERT_NE(inFolder, expected) << "the file system lists these names sorted; nothing to tell";
 
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
@@ -188,7 +200,7 @@ TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
   std::filesystem::create_directories(skins);
   for (const char* name : {"Mine.sk2", "MINE.sk2", "other.sk2", "mine.sk2x"})
     test::writeBytes(skins + name, {0});
-  const std::vector<std::u16string> order = folderOrder(skins);
+  const std::vector<std::u16string> order = nameOrder(skins);
   const auto lastOf = [&](std::vector<std::u16string> equal) {
     int32_t last = -1;
     for (size_t i = 0; i < order.size(); ++i)
@@ -227,7 +239,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   test::writeBytes(skins_ + "BIG.SK2", bigSkinBytes());
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  const std::vector<std::u16string> order = folderOrder(skins_);
+  const std::vector<std::u16string> order = nameOrder(skins_);
   const auto last = std::find_if(order.rbegin(), order.rend(), [](const std::u16string& name) {
     return name == u"Big.Sk2" || name == u"BIG.SK2";
   });
@@ -378,7 +390,7 @@ TEST_F(SkinSelectorTest, ASkinAddedWhileRunningIsListedAtTheNextOpening) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(names(art::skinList()), folderOrder(skins_));
+  EXPECT_EQ(names(art::skinList()), nameOrder(skins_));
   const int32_t row = rowOf(u"new.sk2");
   ASSERT_GE(row, 0);
   tapRow(list, row);

@@ -5,6 +5,7 @@
 #include "lists/media_browser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,11 +15,15 @@
 #include <vector>
 
 #include "lists/browser_menus.h"
+#include "lists/editor_menus.h"
 #include "lists/list_window.h"
 #include "lists/list_window_fixture.h"
+#include "lists/m3u_pls_file.h"
+#include "lists/playlist_saving.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/system/files.h"
 #include "support/fixtures.h"
+#include "support/mp3_tag_bytes.h"
 #include "support/temp_folder.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -57,6 +62,16 @@ class RecordingHost : public lists::BrowserHost {
     playingIndex = playing;
   }
   void stopForRemoval() override { playingIndex = -1; }
+  bool askPlaylistName(std::u16string& name) override {
+    asked.push_back(u"name");
+    name = typedName;
+    return nameConfirmed;
+  }
+  bool askYesNo(std::u16string_view question) override {
+    asked.emplace_back(question);
+    return answerYes;
+  }
+  void showError(std::u16string_view text) override { asked.emplace_back(text); }
 
   std::vector<std::u16string> entries;
   size_t limit = 65535;
@@ -65,7 +80,16 @@ class RecordingHost : public lists::BrowserHost {
   std::vector<int32_t> played;
   int loads = 0;
   int refreshes = 0;
+  // The modal questions: what they answer, and what was asked or shown.
+  std::u16string typedName;
+  bool nameConfirmed = true;
+  bool answerYes = false;
+  std::vector<std::u16string> asked;
 };
+
+Bytes bytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 // The menu panel of a 240 x 268 face: P = (12, 13)-(228, 254).
 constexpr int kPanelTop = kH / 20;
@@ -368,6 +392,10 @@ TEST_F(MediaBrowserTest, MenusHoldTheirRows) {
                                {u"Select none", 24, false, false},
                                {u"Invert selection", 25, true, false},
                                {u"Close menu", 15, false, false}});
+  expect(s.editorOptionsMenu, {{u"Delete checked items", 31, false, false},
+                               {u"Clear playlist", 32, true, false},
+                               {u"Save playlist as M3U8...", 26, true, false},
+                               {u"Close menu", 15, false, false}});
 }
 
 TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPlaceInTheFolder) {
@@ -403,13 +431,42 @@ TEST_F(MediaBrowserTest, AddSubfoldersWalksTheTreeDepthFirstAndPlaysTheActivated
   ASSERT_EQ(host_.entries.size(), 7u);
   EXPECT_EQ(host_.entries[2], at16("d/0.mp3"));
   EXPECT_EQ(host_.entries[3], at16("d/1.mp3"));
-  // Subfolders in the file system's order, each followed by its own subfolders.
-  const auto pos = [&](const std::string& name) {
-    return std::find(host_.entries.begin(), host_.entries.end(), at16(name)) -
-           host_.entries.begin();
+  // Subfolders in name order, each followed by its own subfolders.
+  EXPECT_EQ(host_.entries[4], at16("d/x/2.mp3"));
+  EXPECT_EQ(host_.entries[5], at16("d/x/y/3.mp3"));
+  EXPECT_EQ(host_.entries[6], at16("d/z/4.mp3"));
+}
+
+TEST_F(MediaBrowserTest, TreesAreAddedInTheOrderTheBrowserListsFoldersAtEveryLevel) {
+  // Made in reverse name order, which a hashed folder does not keep either way.
+  std::vector<std::string> want;
+  for (const char* top : {"f", "e", "D", "c", "B", "a"})
+    for (const char* inner : {"2", "1"})
+      make({std::string("t/") + top + "/" + inner + "/y.mp3",
+            std::string("t/") + top + "/" + inner + "/X.mp3"});
+  for (const char* top : {"a", "B", "c", "D", "e", "f"})
+    for (const char* inner : {"1", "2"})
+      for (const char* song : {"X.mp3", "y.mp3"})
+        want.push_back(std::string("t/") + top + "/" + inner + "/" + song);
+  struct Way {
+    const char* name;
+    std::vector<int> checked;  // folder rows a..f are rows 0..5, folder options row 6
+    int menuRow;
   };
-  EXPECT_EQ(pos("d/x/y/3.mp3"), pos("d/x/2.mp3") + 1);
-  EXPECT_TRUE(pos("d/z/4.mp3") == 4 || pos("d/z/4.mp3") == 6);
+  start("t/");
+  openBrowser();
+  for (const Way& way : std::vector<Way>{
+           {"add subfolders", {}, lists::folder_options_menu::AddSubfolders},
+           {"checked folder rows", {5, 0, 3, 1, 4, 2}, lists::folder_options_menu::AddSelection}}) {
+    SCOPED_TRACE(way.name);
+    host_.entries.clear();
+    for (int row : way.checked) checkRow(row);
+    tapRow(6);
+    choose(way.menuRow);
+    std::vector<std::u16string> want16;
+    for (const std::string& name : want) want16.push_back(at16(name));
+    EXPECT_EQ(host_.entries, want16);
+  }
 }
 
 TEST_F(MediaBrowserTest, AddSelectionPlaysTheActivatedSongOrTheFirstAddedAndClearsTheMarks) {
@@ -576,6 +633,181 @@ TEST_F(MediaBrowserTest, AChoiceOfNoRowLeavesTheMenuOpen) {
   EXPECT_EQ(menuState(), lists::menu_state::Song);
   tap(120, kPanelTop + kR * 8 + 4);  // below the rows
   EXPECT_TRUE(lists::listMenuOpen());
+}
+
+// ---- Playlist files ----
+
+TEST_F(MediaBrowserTest, PlaylistFilesAreListedAfterTheSongsAndAddTheirPlayableEntries) {
+  make({"d/sub/", "d/b.mp3", "d/a.ogg", "d/notes.txt", "m/x.mp3", "m/y y.mp3", "m/\xC3\x9C.mp3"});
+  const std::string absolute = at("m/y y.mp3");
+  writeBytes(at("d/mix.m3u8"), bytesOf("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:123,Artist - X\r\n"
+                                       "../m/x.mp3\r\n" +
+                                       absolute +
+                                       "\r\nmissing.mp3\r\n"
+                                       "http://radio.example/s.mp3\r\nnotes.txt\r\nsub\r\n"
+                                       "..\\m\\x.mp3\r\nb.mp3"));
+  writeBytes(at("d/old.m3u"), bytesOf("#EXTM3U\n../m/\xDC.mp3\n"));  // Latin-1
+  writeBytes(at("d/Z.pls"), bytesOf("[playlist]\nFile2=b.mp3\nFile1=../m/x.mp3\n"));
+  start("d/");
+  openBrowser();
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"sub", u"a.ogg", u"b.mp3", u"mix.m3u8",
+                                                  u"old.m3u", u"Z.pls"}));
+  for (int row = 3; row < 6; ++row)
+    EXPECT_EQ(rows().items[static_cast<size_t>(row)].icon, lists::browser_row::ListFile);
+
+  const std::vector<std::u16string> mix = {at16("m/x.mp3"), at16("m/y y.mp3"), at16("m/x.mp3"),
+                                           at16("d/b.mp3")};
+  struct Case {
+    const char* name;
+    std::vector<int> checked;
+    int activated;
+    std::vector<int> chain;
+    std::vector<std::u16string> added;
+    std::vector<int32_t> played;
+  };
+  const std::vector<Case> cases = {
+      {"add song, play: the first entry plays",
+       {},
+       3,
+       {lists::song_menu::AddSong, lists::play_mode_menu::PlaySelected},
+       mix,
+       {2}},
+      {"Latin-1 M3U",
+       {},
+       4,
+       {lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent},
+       {at16("m/\xC3\x9C.mp3")},
+       {}},
+      {"checked rows: a song, then a list by its numbers",
+       {2, 5},
+       5,
+       {lists::song_menu::AddSelection, lists::play_mode_menu::PlaySelected},
+       {at16("d/b.mp3"), at16("m/x.mp3"), at16("d/b.mp3")},
+       {3}},
+      {"the folder from a list's row: its songs only, the first plays",
+       {},
+       3,
+       {lists::song_menu::AddFolder, lists::subfolder_menu::NoSubfolders,
+        lists::play_mode_menu::PlaySelected},
+       {at16("d/a.ogg"), at16("d/b.mp3")},
+       {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.entries.clear();
+    host_.played.clear();
+    fillPlaylist(2);
+    for (int row : c.checked) checkRow(row);
+    tapRow(c.activated);
+    for (int row : c.chain) choose(row);
+    EXPECT_EQ(std::vector<std::u16string>(host_.entries.begin() + 2, host_.entries.end()), c.added);
+    EXPECT_EQ(host_.played, c.played);
+    EXPECT_FALSE(lists::listMenuOpen());
+  }
+
+  // The playlist's limit holds for a list as for songs.
+  host_.entries.clear();
+  host_.limit = 3;
+  fillPlaylist(1);
+  tapRow(3);
+  chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent});
+  EXPECT_EQ(host_.entries, (std::vector<std::u16string>{u"/old/0.mp3", mix[0], mix[1]}));
+}
+
+TEST_F(MediaBrowserTest, HostilePlaylistFilesAddOnlyWhatTheyNameThatPlays) {
+  make({"d/a.mp3"});
+  writeBytes(at("d/big.m3u"), Bytes(10u << 20, 'a'));  // 10 MB without a line break
+  writeBytes(at("d/self.m3u8"), bytesOf("self.m3u8\nloop.m3u\n"));
+  writeBytes(at("d/loop.m3u"), bytesOf("self.m3u8\nloop.m3u\n"));
+  writeBytes(at("d/long.m3u"), bytesOf(std::string(8000, 'x') + ".mp3\na.mp3\n"));
+  // Past 64 KiB nothing is read, and the line the limit cuts is not taken: cut,
+  // "../e/ab.mp3x" would name a song.
+  make({"e/ab.mp3"});
+  const std::string head = "a.mp3\n" + std::string(lists::kMaxListFileBytes - 18, '#') + "\n";
+  writeBytes(at("d/tail.m3u"), bytesOf(head + "../e/ab.mp3x\n../e/ab.mp3\n"));
+  ASSERT_EQ(::mkfifo(at("d/pipe.m3u").c_str(), 0600), 0);
+  start("d/");
+  openBrowser();
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"a.mp3", u"big.m3u", u"long.m3u", u"loop.m3u",
+                                                  u"self.m3u8", u"tail.m3u"}));
+  struct Case {
+    int row;
+    size_t added;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 1}}) {
+    SCOPED_TRACE(util::toUtf8(texts()[static_cast<size_t>(c.row)]));
+    host_.entries.clear();
+    tapRow(c.row);
+    chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent});
+    ASSERT_EQ(host_.entries.size(), c.added);
+    if (c.added) {
+      EXPECT_EQ(host_.entries[0], at16("d/a.mp3"));
+    }
+  }
+}
+
+TEST_F(MediaBrowserTest, SavedAsM3u8AndAddedBackThePlaylistIsTheSame) {
+  make({"d/s/1.mp3", "d/2.ogg", "e/3.mp3", "d/\xFF.mp3"});
+  start("d/");
+  openBrowser();
+  host_.entries = {at16("e/3.mp3"), at16("d/s/1.mp3"), at16("d/\xFF.mp3"), at16("d/2.ogg"),
+                   at16("e/3.mp3")};
+  const std::vector<std::u16string> saved = host_.entries;
+  const auto save = [&](const std::u16string& typed) {
+    host_.typedName = typed;
+    host_.asked.clear();
+    softKey(kRightCommand);  // to the editor
+    softKey(kLeftCommand);   // Options
+    choose(lists::editor_options_menu::SaveAsM3u8);
+    EXPECT_FALSE(lists::listMenuOpen());
+    softKey(kRightCommand);  // back to the browser
+  };
+
+  save(u"Mix");
+  EXPECT_EQ(host_.asked, std::vector<std::u16string>{u"name"});
+  ASSERT_EQ(texts().back(), u"Mix.m3u8");  // listed at once
+  host_.entries.clear();
+  tapRow(rows().count() - 1);
+  chooseChain({lists::song_menu::AddSong, lists::play_mode_menu::ContinueCurrent});
+  EXPECT_EQ(host_.entries, saved);
+
+  // An existing file is replaced only after a Yes; an empty name is refused.
+  struct Case {
+    const char* name;
+    std::u16string typed;
+    bool confirmed, yes;
+    std::vector<std::u16string> asked;
+    size_t entriesInFile;
+  };
+  const std::vector<Case> cases = {
+      {"No keeps the file",
+       u"Mix.m3u8",
+       true,
+       false,
+       {u"name", lists::replaceQuestion(u"Mix.m3u8")},
+       5},
+      {"Done in the dialog", u"Mix", false, true, {u"name"}, 5},
+      {"empty name", u"", true, true, {u"name", std::u16string(lists::kEmptyPlaylistNameText)}, 5},
+      {"a folder in the name",
+       u"s/x",
+       true,
+       true,
+       {u"name", std::u16string(lists::kBadPlaylistNameText)},
+       5},
+      {"Yes replaces it", u"Mix", true, true, {u"name", lists::replaceQuestion(u"Mix.m3u8")}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.entries = {at16("d/2.ogg")};
+    host_.nameConfirmed = c.confirmed;
+    host_.answerYes = c.yes;
+    save(c.typed);
+    EXPECT_EQ(host_.asked, c.asked);
+    EXPECT_EQ(lists::readListFile(at16("d/Mix.m3u8"), {u"*.mp3", u"*.ogg"}).size(),
+              c.entriesInFile);
+  }
+  EXPECT_EQ(texts().back(), u"Mix.m3u8");
+  EXPECT_FALSE(fs::exists(at("d/Mix.m3u8.m3u8")));
 }
 
 // ---- Trees and limits ----

@@ -217,7 +217,10 @@ void PlaylistControl::updateTitleTexts() {
     screen_.setText(face::TextSlot::ArtistText, face::kUnknownArtist);
     return;
   }
-  const face::TrackName name = face::splitTrackName(playlist.entry(playlist.current()));
+  const std::u16string& path = playlist.entry(playlist.current());
+  face::TrackName name = face::splitTrackName(path);
+  if (tagsOf)
+    if (const std::optional<face::TagTexts> tags = tagsOf(path)) name = face::withTags(name, *tags);
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
 }

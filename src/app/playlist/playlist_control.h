@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/playlist/playlist.h"
 #include "app/playlist/playlist_screen.h"
 #include "engine/player.h"
+#include "face/track_tags.h"
 
 namespace qv::app {
 
@@ -65,6 +67,9 @@ class PlaylistControl {
   bool advanceArmed = true;
   bool shuffle = false;  // random next entry; never stored
   bool repeat = false;   // wrap to the first entry at the end; never stored
+  // Where the title texts look for an entry's tags before its file name;
+  // empty (the default) or nothing returned: the file name alone.
+  std::function<std::optional<face::TagTexts>(const std::u16string& path)> tagsOf;
 
  private:
   // A run is alive and not paused (it may still be starting).

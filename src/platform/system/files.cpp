@@ -215,6 +215,12 @@ bool nameExists(std::u16string_view path) {
   return nativePath(path, native) && ::lstat(native.c_str(), &info) == 0;
 }
 
+bool isRegularFile(std::u16string_view path) {
+  std::string native;
+  struct stat info;
+  return nativePath(path, native) && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool listFolder(std::u16string_view folderAndPattern, std::vector<FolderEntry>& entries) {
   entries.clear();
   const size_t separator = folderAndPattern.rfind(u'/');

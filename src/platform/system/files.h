@@ -71,6 +71,10 @@ bool deleteFile(std::u16string_view path);
 // to nothing), a pipe.
 bool nameExists(std::u16string_view path);
 
+// Whether path is a regular file (or a link to one): what can be opened and
+// read without blocking, unlike a pipe or a device.
+bool isRegularFile(std::u16string_view path);
+
 struct FolderEntry {
   std::u16string name;
   bool isFolder = false;  // symbolic links count as what they point to
