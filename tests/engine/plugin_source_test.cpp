@@ -97,14 +97,13 @@ class PluginRig {
       pcm_.insert(pcm_.end(), data, data + size);
     };
     std::u16string folder = folder_.path16();
-    player = engine::Player::create(
-        {platform::makeOfflineAudioBackend(audio), [this, folder](engine::Player& p) {
-           auto made = std::make_unique<engine::PluginSource>(p, folder);
-           source = made.get();
-           std::vector<std::unique_ptr<engine::Source>> sources;
-           sources.push_back(std::move(made));
-           return sources;
-         }});
+    player = engine::Player::create({platform::makeOfflineAudioBackend(audio), [this, folder] {
+                                       auto made = std::make_unique<engine::PluginSource>(folder);
+                                       source = made.get();
+                                       std::vector<std::unique_ptr<engine::Source>> sources;
+                                       sources.push_back(std::move(made));
+                                       return sources;
+                                     }});
     player->setNotifyWindow(&messages);
   }
 
@@ -587,7 +586,7 @@ TEST(PluginSource, SeeksStopsAndEqualizerDuringPlaybackNeverOverlapACall) {
   for (const auto& line : rig.log("p.so")) EXPECT_NE(line, "overlap");
   for (const auto& m : rig.messages.take()) {
     if (m.message == engine::MsgStateChanged) {
-      EXPECT_EQ(m.second, 0) << "no run failed";
+      EXPECT_NE(m.second, static_cast<intptr_t>(engine::RunEnd::Failed)) << "no run failed";
     }
   }
 }
