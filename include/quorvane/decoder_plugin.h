@@ -128,6 +128,77 @@ typedef struct DecoderInterface {
   DecoderUnusedEntry streamClose;  /* never called */
 } DecoderInterface;
 
+/* Filling the table by name. decoderInterfaceDefaults() answers a table that
+ * passes the checks: the version, the type, and for every function an entry
+ * that does nothing (capabilities 0, openFile accepts nothing, seek answers
+ * -1, start is ready, decode answers PluginDecodeError). A plug-in then sets
+ * the functions it has, by name, and nothing else:
+ *
+ *   static DecoderInterface table;
+ *
+ *   DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
+ *     table = decoderInterfaceDefaults();
+ *     table.capabilities = capabilities;
+ *     table.openFile = openFile;
+ *     table.decode = decode;
+ *     table.close = closeFile;
+ *     return &table;
+ *   }
+ *
+ * The layout stays as above: a table written out entry by entry loads as
+ * before. */
+static inline void decoderNoEntry(void) {}
+static inline uint32_t decoderNoCapabilities(void) {
+  return 0;
+}
+static inline void decoderIgnoreEqualizer(const int32_t* values) {
+  (void)values;
+}
+static inline int32_t decoderOpensNothing(const char16_t* path, PluginTrackInfo* info) {
+  (void)path;
+  (void)info;
+  return 0;
+}
+static inline int32_t decoderCannotSeek(int32_t ms) {
+  (void)ms;
+  return -1;
+}
+static inline int32_t decoderIsReady(void) {
+  return 1;
+}
+static inline int32_t decoderDecodesNothing(OutputBlockHeader* block) {
+  (void)block;
+  return PluginDecodeError;
+}
+
+static inline DecoderInterface decoderInterfaceDefaults(void) {
+  DecoderInterface table;
+  table.version = DECODER_INTERFACE_VERSION;
+  table.interfaceType = DECODER_INTERFACE_TYPE;
+  table.reserved = 0;
+  table.init = decoderNoEntry;
+  table.deinit = decoderNoEntry;
+  table.capabilities = decoderNoCapabilities;
+  table.unused1 = decoderNoEntry;
+  table.setEqualizer = decoderIgnoreEqualizer;
+  table.unused2 = decoderNoEntry;
+  table.unused3 = decoderNoEntry;
+  table.unused4 = decoderNoEntry;
+  table.unused5 = decoderNoEntry;
+  table.openFile = decoderOpensNothing;
+  table.seek = decoderCannotSeek;
+  table.start = decoderIsReady;
+  table.decode = decoderDecodesNothing;
+  table.rewind = decoderNoEntry;
+  table.close = decoderNoEntry;
+  table.unused6 = decoderNoEntry;
+  table.unused7 = decoderNoEntry;
+  table.streamOpen = decoderNoEntry;
+  table.streamDecode = decoderNoEntry;
+  table.streamClose = decoderNoEntry;
+  return table;
+}
+
 /* The one export. Without arguments; returns the plug-in's table. */
 typedef DecoderInterface* (*MapGetDecoderFunction)(void);
 #define DECODER_EXPORT_NAME "mapGetDecoder"

@@ -40,6 +40,17 @@ engine::PlayerState toPlayerState(uintptr_t value) {
   }
 }
 
+engine::RunEnd toRunEnd(intptr_t value) {
+  switch (value) {
+    case 1:
+      return engine::RunEnd::Failed;
+    case 2:
+      return engine::RunEnd::StopAsked;
+    default:
+      return engine::RunEnd::DataEnded;
+  }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {}
@@ -118,7 +129,7 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
       timerFired(static_cast<uint32_t>(first));
       return 0;
     case engine::MsgStateChanged:
-      playerStateChanged(toPlayerState(first));
+      playerStateChanged(toPlayerState(first), toRunEnd(second));
       return 1;
     case kMsgTitlesRead:
       if (playlist_) playlist_->updateTitleTexts();
@@ -557,7 +568,7 @@ void MainWindow::showPosition() {
   face_.requestRedraw(redraw::Position);
 }
 
-void MainWindow::playerStateChanged(engine::PlayerState state) {
+void MainWindow::playerStateChanged(engine::PlayerState state, engine::RunEnd end) {
   playerState_ = state;
   if (state == engine::PlayerState::Playing) {
     platform::setTimer(window_, timer::Position, timer::kPositionMs);
@@ -566,7 +577,7 @@ void MainWindow::playerStateChanged(engine::PlayerState state) {
     platform::killTimer(window_, timer::Position);
     platform::killTimer(window_, timer::KeepAwake);
   }
-  if (playlist_) playlist_->playerStateChanged(state);
+  if (playlist_) playlist_->playerStateChanged(state, end);
 }
 
 // ---- What the settings, the playlist and the face ask of the window ----

@@ -161,12 +161,9 @@ class MainWindow final : public SettingsUi,
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
   // SettingsHost (main_window_dialogs.cpp)
-  engine::PlayerState reportedPlayerState() const override { return playerState_; }
   dialogs::SettingsChoices settingsChoices() const override;
   void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
-  void disarmAdvance() override;
-  std::u16string playingEntryPath() const override;
-  void forgetPlayingEntry() override;
+  void applyOutputSettings(const engine::OutputSettings& settings) override;
 
   // BrowserHost
   void loadPlaylist() override;
@@ -217,7 +214,7 @@ class MainWindow final : public SettingsUi,
   void softKey(uint32_t command);
   void leftSoftKey();
   void timerFired(uint32_t id);
-  void playerStateChanged(engine::PlayerState state);
+  void playerStateChanged(engine::PlayerState state, engine::RunEnd end);
 
   void openMenu();
   void closeMenu();

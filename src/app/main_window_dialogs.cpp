@@ -38,19 +38,8 @@ void MainWindow::storeSettingsChoices(const dialogs::SettingsChoices& choices) {
   if (choices.titlesFromTags != titlesFromTags_) setTitlesFromTags(choices.titlesFromTags);
 }
 
-void MainWindow::disarmAdvance() {
-  if (playlist_) playlist_->advanceArmed = false;
-}
-
-std::u16string MainWindow::playingEntryPath() const {
-  if (!playlist_ || !playlist_->playlist.holds(playlist_->playingIndex)) return {};
-  return playlist_->playlist.entry(playlist_->playingIndex);
-}
-
-void MainWindow::forgetPlayingEntry() {
-  if (!playlist_) return;
-  playlist_->playingIndex = -1;
-  playlist_->refreshDisplay();
+void MainWindow::applyOutputSettings(const engine::OutputSettings& settings) {
+  if (playlist_) playlist_->applyOutputSettings(settings);
 }
 
 // ---- Sleep mode ----

@@ -79,33 +79,9 @@ SettingsChoices chosenChoices(Window dialog, SettingsChoices choices) {
   return choices;
 }
 
-// The Player takes new output settings only while stopped: the song that
-// plays or is paused stops and opens again at its position, and plays on
-// only if it was playing.
-void restartWithOutput(Window dialog, engine::Player& player, SettingsHost& host) {
-  const engine::PlayerState state = host.reportedPlayerState();
-  int32_t position = 0;
-  if (state != engine::PlayerState::Stopped) {
-    position = player.position();
-    host.disarmAdvance();
-    player.stop();
-  }
-  player.close();
-  player.setOutputSettings(chosenOutput(dialog, player.getOutputSettings()));
-  if (state == engine::PlayerState::Playing || state == engine::PlayerState::Paused) {
-    // A song that does not open again leaves the Player without a source.
-    if (player.open(host.playingEntryPath())) {
-      player.seek(position);
-      if (state == engine::PlayerState::Playing) player.play();
-    }
-  } else {
-    host.forgetPlayingEntry();
-  }
-}
-
-void apply(Window dialog, engine::Player& player, SettingsHost& host) {
+void apply(Window dialog, const engine::Player& player, SettingsHost& host) {
   const SettingsChoices choices = chosenChoices(dialog, host.settingsChoices());
-  restartWithOutput(dialog, player, host);
+  host.applyOutputSettings(chosenOutput(dialog, player.getOutputSettings()));
   host.storeSettingsChoices(choices);
   platform::endDialog(dialog, platform::kIdOk);
 }

@@ -66,18 +66,13 @@ struct SettingsChoices {
 class SettingsHost {
  public:
   virtual ~SettingsHost() = default;
-  // The Player's state as last reported to the main window.
-  virtual engine::PlayerState reportedPlayerState() const = 0;
   virtual SettingsChoices settingsChoices() const = 0;
   // Stores the choices; the left soft key shows its new label at once.
   virtual void storeSettingsChoices(const SettingsChoices& choices) = 0;
-  // The next stopped report comes from a stop of the program's own and must
-  // not advance to the next entry.
-  virtual void disarmAdvance() = 0;
-  // The path of the entry at playingIndex; empty when there is none.
-  virtual std::u16string playingEntryPath() const = 0;
-  // playingIndex := -1.
-  virtual void forgetPlayingEntry() = 0;
+  // Hands the output settings to the Player, which takes them only while
+  // stopped: the song that plays or is paused stops and opens again at its
+  // position.
+  virtual void applyOutputSettings(const engine::OutputSettings& settings) = 0;
 };
 
 // Runs the dialog from dialogTemplate full screen over owner (the main

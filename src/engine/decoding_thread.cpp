@@ -1,4 +1,5 @@
-// The decoding thread of a playback run and the steps every decode loop uses.
+// The decoding thread of a playback run: it opens the output, runs the
+// decoding loop over the current source, drains and ends the run.
 
 #include "engine/player.h"
 
@@ -9,20 +10,21 @@ constexpr uint32_t kDrainPollMs = 1;
 }
 
 void Player::threadProcedure() {
-  runFinished_ = false;
-  if (state_.load() != PlayerState::Starting) setState(PlayerState::Starting, false);
+  if (state_.load() != PlayerState::Starting) setState(PlayerState::Starting);
   if (!prepareOutput()) {
-    finishPlayback(false, true);
+    endRun(stopRequested_.load() ? RunEnd::StopAsked : RunEnd::Failed, false);
     return;
   }
   transition(PlayerState::Starting, PlayerState::Playing);
   for (;;) {
-    DecodeResult result = source_ ? source_->decodeLoop() : DecodeResult::Failure;
+    DecodeResult result = source_ ? decodeLoop() : DecodeResult::Failure;
     if (result == DecodeResult::EndOfData) {
-      if (finishPlayback(true, false)) return;
-      continue;  // a seek arrived while draining
+      if (!drainOutput()) continue;  // a seek arrived while draining
+      // The data ended unless a stop cut the drain short.
+      if (endRun(stopRequested_.load() ? RunEnd::StopAsked : RunEnd::DataEnded, true)) return;
+      continue;
     }
-    finishPlayback(false, result == DecodeResult::Failure);
+    endRun(result == DecodeResult::Failure ? RunEnd::Failed : RunEnd::StopAsked, false);
     return;
   }
 }
@@ -64,6 +66,42 @@ bool Player::prepareOutput() {
   return true;
 }
 
+// Passes, each: hand on a block that is full enough, take a free one, then
+// under decodeLock either act on a seek or let the source fill; the source's
+// conversion step (if any) runs after the lock is released, so a seek waits
+// for one fill at most.
+DecodeResult Player::decodeLoop() {
+  {
+    std::lock_guard decode(decodeLock_);
+    if (!source_->startDecoding(static_cast<uint32_t>(runBlock_.capacity)))
+      return DecodeResult::Failure;
+  }
+  const uint32_t handOnBelow = source_->handOnBelow();
+  const bool preamp = source_->takesPreamp();
+  const uint32_t bits = source_->bitsPerSample();
+  for (;;) {
+    if (stopRequested_.load()) return DecodeResult::StopRequested;
+    if (runBlock_.block && static_cast<uint32_t>(runBlock_.spaceLeft) < handOnBelow) handOnBlock();
+    ensureBlock();
+    FillResult result;
+    {
+      std::lock_guard decode(decodeLock_);
+      if (seekPending_.load()) {
+        acknowledgeSeek();
+        continue;
+      }
+      result = source_->fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
+      countProduced(preamp, bits, result.produced);
+    }
+    if (result.status == FillStatus::More) {
+      result = source_->convert(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
+      countProduced(preamp, bits, result.produced);
+    }
+    if (result.status == FillStatus::EndOfData) return DecodeResult::EndOfData;
+    if (result.status == FillStatus::Failure) return DecodeResult::Failure;
+  }
+}
+
 void Player::ensureBlock() {
   if (runBlock_.block) return;
   runBlock_.block = output_->acquireBlock();
@@ -80,7 +118,6 @@ void Player::handOnBlock() {
 void Player::queueBlock(OutputBlock* block, uint32_t n) {
   block->length = n;
   block->filled = n;
-  post(MsgBlockQueued, 0, 0);
   output_->submitBlock(block);
   applyPrebufferRule();
 }
@@ -108,37 +145,41 @@ bool Player::startHeldDevice() {
   return true;
 }
 
-// Waits until the device has played everything written, starting it if the
-// source was too short to meet the prebuffer threshold. Paused devices do not
-// advance, so this waits for resume or stop.
-void Player::drainOutput(bool& seekArrived) {
-  seekArrived = false;
+void Player::acknowledgeSeek() {
+  if (state_.load() == PlayerState::Playing) prebuffering_.store(true);
+  output_->resetQueue();
+  source_->resetAfterSeek();
+  seekPending_.store(false);
+  runBlock_.block = nullptr;
+}
+
+void Player::countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n) {
+  if (preamp) preamp_.apply(runBlock_.freeSpace(), n, bitsPerSample);
+  runBlock_.spaceLeft -= static_cast<int32_t>(n);
+}
+
+// Hands on the last, partly filled block and waits until the device has played
+// everything written, starting it if the source was too short to meet the
+// prebuffer threshold. Paused devices do not advance, so this waits for resume
+// or stop.
+bool Player::drainOutput() {
+  handOnBlock();
   while (!output_->allPlayed()) {
     startHeldDevice();
     platform::sleepMs(kDrainPollMs);
-    if (seekPending_.load()) {
-      seekArrived = true;
-      return;
-    }
-    if (stopRequested_.load()) return;
-    post(MsgBlockQueued, 0, 0);
+    if (seekPending_.load()) return false;
+    if (stopRequested_.load()) return true;
   }
+  return true;
 }
 
-bool Player::finishPlayback(bool drain, bool failure) {
-  if (runFinished_) return true;  // the MP3 loop finished the run before returning
-  if (drain) {
-    handOnBlock();
-    bool seekArrived = false;
-    drainOutput(seekArrived);
-    if (seekArrived) return false;
-  }
+bool Player::endRun(RunEnd end, bool afterDrain) {
   // A seek lands either before this lock (and decoding resumes from it) or
   // after the run has reported stopped (and moves the stopped source); never in
   // between, where the rewind would undo it. A seek's queue reset also makes
   // everything count as played, so the drain may end without having seen it.
   std::lock_guard decode(decodeLock_);
-  if (drain && seekPending_.load()) return false;
+  if (afterDrain && seekPending_.load()) return false;
   output_->closeDevice();
   if (source_) source_->runEnded();
   runBlock_.block = nullptr;
@@ -147,51 +188,9 @@ bool Player::finishPlayback(bool drain, bool failure) {
   prebuffering_.store(false);
   stopRequested_.store(false);
   seekPending_.store(false);
-  if (source_) source_->rewind();
-  post(MsgBlockQueued, 0, 0);
-  setState(PlayerState::Stopped, failure);
-  runFinished_ = true;
+  if (source_) source_->rewind(*this);
+  setState(PlayerState::Stopped, end);
   return true;
-}
-
-void Player::acknowledgeSeek() {
-  if (state_.load() == PlayerState::Playing) prebuffering_.store(true);
-  output_->resetQueue();
-  if (source_) source_->resetAfterSeek();
-  seekPending_.store(false);
-  runBlock_.block = nullptr;
-}
-
-// The bytes a pass produced at the block's free space: scaled, then no longer free.
-void Player::countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n) {
-  if (preamp) applyPreamp(runBlock_.freeSpace(), n, bitsPerSample);
-  runBlock_.spaceLeft -= static_cast<int32_t>(n);
-}
-
-DecodeResult Player::runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill,
-                                  const FillFn& finish) {
-  uint32_t bits = source_ ? source_->bitsPerSample() : 16;
-  for (;;) {
-    if (stopRequested_.load()) return DecodeResult::StopRequested;
-    if (runBlock_.block && static_cast<uint32_t>(runBlock_.spaceLeft) < handOnBelow) handOnBlock();
-    ensureBlock();
-    FillResult result;
-    {
-      std::lock_guard decode(decodeLock_);
-      if (seekPending_.load()) {
-        acknowledgeSeek();
-        continue;
-      }
-      result = fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
-      countProduced(preamp, bits, result.produced);
-    }
-    if (result.status == FillResult::Status::More && finish) {
-      result = finish(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
-      countProduced(preamp, bits, result.produced);
-    }
-    if (result.status == FillResult::Status::EndOfData) return DecodeResult::EndOfData;
-    if (result.status == FillResult::Status::Failure) return DecodeResult::Failure;
-  }
 }
 
 }  // namespace qv::engine

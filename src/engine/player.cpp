@@ -26,7 +26,7 @@ std::unique_ptr<Player> Player::create(PlayerSetup setup) {
   if (!setup.audio) return nullptr;
   std::unique_ptr<Player> player(new (std::nothrow) Player(setup));
   if (!player) return nullptr;
-  if (setup.makeSources) player->sources_ = setup.makeSources(*player);
+  if (setup.makeSources) player->sources_ = setup.makeSources();
   return player;
 }
 
@@ -50,10 +50,12 @@ void Player::post(uint32_t message, uintptr_t first, intptr_t second) {
   if (platform::MessageSink* window = notifyWindow_.load()) window->post(message, first, second);
 }
 
-// Posts only real changes of the state value.
-void Player::setState(PlayerState state, bool failure) {
-  if (state_.exchange(state) != state)
-    post(MsgStateChanged, static_cast<uintptr_t>(state), failure ? 1 : 0);
+// Posts only real changes of the state value; why the run ended goes only
+// with the stopped state.
+void Player::setState(PlayerState state, RunEnd end) {
+  if (state_.exchange(state) == state) return;
+  intptr_t second = state == PlayerState::Stopped ? static_cast<intptr_t>(end) : 0;
+  post(MsgStateChanged, static_cast<uintptr_t>(state), second);
 }
 
 // Changes the state only if it still is `from`: the decoding thread may end the
@@ -68,7 +70,7 @@ bool Player::open(const std::u16string& path) {
   std::lock_guard control(controlLock_);
   close();
   for (auto& source : sources_) {
-    if (source->open(path)) {
+    if (source->open(path, *this)) {
       source_ = source.get();
       kind_ = source->kind();
       return true;
@@ -187,14 +189,14 @@ bool Player::seekLocked(int32_t ms) {
   bool ok;
   {
     std::lock_guard decode(decodeLock_);
-    ok = source_->seek(ms);
+    ok = source_->seek(ms, *this);
   }
   if (ok && lowerWhileFilling_.load() && decodingThread_ && !decodingThread_->finished())
     decodingThread_->setPriority(platform::ThreadPriority::BelowNormal);
   return ok;
 }
 
-void Player::sourceSought(uint32_t targetSample) {
+void Player::sought(uint32_t targetSample) {
   seekTargetSamples_.store(targetSample);
   seekPending_.store(true);
   output_->resetQueue();
@@ -238,10 +240,6 @@ bool Player::setOutputSettings(const OutputSettings& settings) {
 OutputSettings Player::getOutputSettings() const {
   std::lock_guard control(controlLock_);
   return outputSettings_;
-}
-
-void Player::applyPreamp(uint8_t* data, uint32_t n, uint32_t bitsPerSample) const {
-  preamp_.apply(data, n, bitsPerSample);
 }
 
 std::vector<std::u16string> Player::filePatterns() const {

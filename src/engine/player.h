@@ -4,8 +4,9 @@
 // change of its state to one window.
 //
 // Threads: every public operation is called on the user-interface thread. The
-// decoding thread of the current run uses the "run steps" below; the audio
-// device's thread only touches the OutputQueue.
+// decoding thread of the current run owns the decoding loop (decoding_thread.cpp):
+// sources only fill free space and reach the Player through its DecoderClient.
+// The audio device's thread only touches the OutputQueue.
 //
 // Lock order: controlLock_, then decodeLock_, then the OutputQueue's deviceLock
 // and queueLock; a source's own locks are taken innermost.
@@ -28,34 +29,16 @@
 
 namespace qv::engine {
 
-class Player;
-
 // Builds the source kinds in the order open tries them (plug-ins, MP3, Ogg
-// Vorbis, WAV); each keeps a reference to the Player it serves.
-using SourceFactory = std::function<std::vector<std::unique_ptr<Source>>(Player&)>;
+// Vorbis, WAV).
+using SourceFactory = std::function<std::vector<std::unique_ptr<Source>>()>;
 
 struct PlayerSetup {
   std::unique_ptr<platform::AudioBackend> audio;
   SourceFactory makeSources;
 };
 
-// The output block the decoding thread is filling.
-struct RunBlock {
-  OutputBlock* block = nullptr;
-  int32_t capacity = 0;   // bytes per block, copied from the queue when a run starts
-  int32_t spaceLeft = 0;  // bytes still free in block
-  uint8_t* freeSpace() const { return block->data + (capacity - spaceLeft); }
-  uint32_t filled() const { return static_cast<uint32_t>(capacity - spaceLeft); }
-};
-
-// What a fill pass of a block loop reports.
-struct FillResult {
-  enum class Status { More, EndOfData, Failure };
-  uint32_t produced = 0;
-  Status status = Status::More;
-};
-
-class Player {
+class Player : private DecoderClient {
  public:
   // None only when the parts cannot be had.
   static std::unique_ptr<Player> create(PlayerSetup setup);
@@ -88,43 +71,24 @@ class Player {
   const StreamInfo& streamInfo() const { return streamInfo_; }
   uint32_t totalSamples() const { return totalSamples_; }
 
-  // ---- For sources: open (UI thread, under controlLock) ----
-  void setStreamInfo(const StreamInfo& info, uint32_t totalSamples);
-  // A source seek reached targetSample: record it, mark the seek for the
-  // decoding thread and drop what is queued. UI thread, under decodeLock.
-  void sourceSought(uint32_t targetSample);
-
-  // ---- Run steps, on the decoding thread ----
-  bool stopRequested() const { return stopRequested_.load(); }
-  bool seekPending() const { return seekPending_.load(); }
-  std::recursive_mutex& decodeLock() { return decodeLock_; }
-  OutputQueue& output() { return *output_; }
-  RunBlock& runBlock() { return runBlock_; }
-  // Takes a free block (waiting for the device) when none is held.
-  void ensureBlock();
-  // Hands the held block on with its filled bytes and forgets it.
-  void handOnBlock();
-  void queueBlock(OutputBlock* block, uint32_t n);
-  // Ends the run: drains (or drops) the output, closes the device, rewinds the
-  // source and reports stopped. False when a seek arrived while draining. A
-  // second call for a run already finished does nothing.
-  bool finishPlayback(bool drain, bool failure);
-  // Acts on seekPending; caller holds decodeLock.
-  void acknowledgeSeek();
-  void applyPreamp(uint8_t* data, uint32_t n, uint32_t bitsPerSample) const;
-  // The common decode loop: fill is called under decodeLock with the free part
-  // of the block; the block is handed on once fewer than handOnBelow bytes are
-  // free. With preamp set, the preamplifier scales what each pass produced.
-  // finish, when given, runs after decodeLock is released in every pass whose
-  // fill answered More, on what is then free of the block (a conversion of the
-  // data the fill read); its bytes count and are scaled like the fill's.
-  using FillFn = std::function<FillResult(uint8_t* destination, uint32_t space)>;
-  DecodeResult runBlockLoop(uint32_t handOnBelow, bool preamp, const FillFn& fill,
-                            const FillFn& finish = {});
-
  private:
+  friend struct PlayerTestPeer;  // tests look at the output queue
+
+  // The output block the decoding thread is filling.
+  struct RunBlock {
+    OutputBlock* block = nullptr;
+    int32_t capacity = 0;   // bytes per block, copied from the queue when a run starts
+    int32_t spaceLeft = 0;  // bytes still free in block
+    uint8_t* freeSpace() const { return block->data + (capacity - spaceLeft); }
+    uint32_t filled() const { return static_cast<uint32_t>(capacity - spaceLeft); }
+  };
+
   explicit Player(PlayerSetup& setup);
-  void setState(PlayerState state, bool failure);
+  // DecoderClient, for the current source.
+  void setStreamInfo(const StreamInfo& info, uint32_t totalSamples) override;
+  void sought(uint32_t targetSample) override;
+
+  void setState(PlayerState state, RunEnd end = RunEnd::DataEnded);
   bool transition(PlayerState from, PlayerState to);
   void post(uint32_t message, uintptr_t first, intptr_t second);
   void resumeLocked();
@@ -132,14 +96,30 @@ class Player {
   void joinThreadLocked();
   bool startRunLocked();
   bool seekLocked(int32_t ms);
+
+  // ---- The decoding thread (decoding_thread.cpp) ----
   void threadProcedure();
   bool prepareOutput();
   bool lockControlUnlessStopped();
+  // The decoding loop of the current source, until its data ends, a stop is
+  // asked for or it fails.
+  DecodeResult decodeLoop();
+  // Takes a free block (waiting for the device) when none is held.
+  void ensureBlock();
+  // Hands the held block on with its filled bytes and forgets it.
+  void handOnBlock();
+  void queueBlock(OutputBlock* block, uint32_t n);
   void applyPrebufferRule();
   bool startHeldDevice();
-  void drainOutput(bool& seekArrived);
-  void setThreadPriority(int32_t level);
+  // Caller holds decodeLock_.
+  void acknowledgeSeek();
+  // Scales (when asked) and counts the n bytes a pass produced at the free space.
   void countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n);
+  // Plays out what is queued; false when a seek arrived meanwhile.
+  bool drainOutput();
+  // Closes the output, rewinds the source and reports stopped with why. After
+  // a drain, false when a seek arrived before the end was final.
+  bool endRun(RunEnd end, bool afterDrain);
 
   std::unique_ptr<platform::AudioBackend> audio_;
   std::unique_ptr<OutputQueue> output_;
@@ -169,8 +149,7 @@ class Player {
   // Set by the decoding thread as its run starts, read by seek: the thread may
   // run below normal while the queue fills because it can be raised again.
   std::atomic<bool> lowerWhileFilling_{false};
-  RunBlock runBlock_;         // decoding thread only
-  bool runFinished_ = false;  // decoding thread only: finishPlayback has ended this run
+  RunBlock runBlock_;  // decoding thread only
 
   EqualizerSettings equalizer_{};  // UI thread
   Preamp preamp_;

@@ -51,8 +51,11 @@ enum class SourceKind : int32_t { None = 0, Mp3 = 1, OggVorbis = 2, Wav = 3, Plu
 
 enum class DecodeResult : int32_t { EndOfData = 0, StopRequested = 1, Failure = 2 };
 
-// Messages the Player posts to its notify window.
-inline constexpr uint32_t MsgStateChanged = 11025;  // first: PlayerState, second: failure 0/1
-inline constexpr uint32_t MsgBlockQueued = 11026;   // both parameters 0
+// Why a run ended: the second parameter of MsgStateChanged with the stopped
+// state (0 with every other state). Failed is 1, as the failure flag was.
+enum class RunEnd : int32_t { DataEnded = 0, Failed = 1, StopAsked = 2 };
+
+// The one message the Player posts to its notify window.
+inline constexpr uint32_t MsgStateChanged = 11025;  // first: PlayerState, second: RunEnd
 
 }  // namespace qv::engine

@@ -1,7 +1,6 @@
 #include "engine/plugin_source.h"
 
 #include <limits>
-#include <mutex>
 
 #include "engine/output_queue.h"
 
@@ -18,8 +17,7 @@ uint32_t toSampleCount(double samples) {
 
 }  // namespace
 
-PluginSource::PluginSource(Player& player, const std::u16string& folder)
-    : player_(player), plugins_(loadPlugins(folder)) {}
+PluginSource::PluginSource(const std::u16string& folder) : plugins_(loadPlugins(folder)) {}
 
 PluginSource::~PluginSource() {
   close();
@@ -40,7 +38,7 @@ bool PluginSource::acceptsInfo(const PluginTrackInfo& info) const {
                         static_cast<uint32_t>(info.bitsPerSample));
 }
 
-bool PluginSource::open(const std::u16string& path) {
+bool PluginSource::open(const std::u16string& path, DecoderClient& client) {
   for (size_t i = 0; i < plugins_.size(); ++i) {
     DecoderPlugin& plugin = *plugins_[i];
     if (!plugin.has(CapOpensFiles)) continue;
@@ -55,8 +53,8 @@ bool PluginSource::open(const std::u16string& path) {
     stream.sampleRate = info.sampleRate;
     stream.bitrate = info.bitrate > 0 ? info.bitrate : 0;
     int32_t durationMs = info.durationMs > 0 ? info.durationMs : 0;
-    player_.setStreamInfo(stream,
-                          toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
+    client.setStreamInfo(stream,
+                         toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
     currentPlugin_ = static_cast<int32_t>(i);
     pluginBits_ = static_cast<uint32_t>(info.bitsPerSample);
     sampleRate_ = info.sampleRate;
@@ -66,52 +64,42 @@ bool PluginSource::open(const std::u16string& path) {
   return false;
 }
 
-DecodeResult PluginSource::decodeLoop() {
+bool PluginSource::takesPreamp() const {
   DecoderPlugin* plugin = current();
-  if (!plugin) return DecodeResult::Failure;
-  {
-    // Under decodeLock, like decode, so a seek never runs inside start.
-    std::lock_guard decode(player_.decodeLock());
-    if (plugin->table().start() == 0) return DecodeResult::Failure;
-  }
-  // The fill only calls the plug-in; its bytes are counted (and scaled) by the
-  // step after decodeLock is released, so the preamplifier never delays a seek.
-  return player_.runBlockLoop(
-      UINT32_MAX, !plugin->has(CapOwnEqualizer),
-      [this, plugin](uint8_t* destination, uint32_t space) {
-        return decodeUnderLock(*plugin, destination, space);
-      },
-      [this](uint8_t*, uint32_t) { return finishDecode(); });
+  return plugin && !plugin->has(CapOwnEqualizer);
 }
 
-FillResult PluginSource::decodeUnderLock(DecoderPlugin& plugin, uint8_t* destination,
-                                         uint32_t space) {
+// Under decodeLock, like decode, so a seek never runs inside start.
+bool PluginSource::startDecoding(uint32_t) {
+  DecoderPlugin* plugin = current();
+  return plugin && plugin->table().start() != 0;
+}
+
+FillResult PluginSource::fill(uint8_t* destination, uint32_t space) {
   OutputBlockHeader header{destination, space, 0};
-  int32_t result = plugin.table().decode(&header);
+  int32_t result = current()->table().decode(&header);
   answer_ = DecodeAnswer{result, header.filled, space};
-  return FillResult{0, FillResult::Status::More};
+  return {};
 }
 
 // A count beyond the block means the plug-in wrote past it: the run fails. A
 // torn last frame is dropped so the channels stay in step.
-FillResult PluginSource::finishDecode() const {
-  if (answer_.result < 0 || answer_.filled > answer_.space)
-    return FillResult{0, FillResult::Status::Failure};
+FillResult PluginSource::convert(uint8_t*, uint32_t) {
+  if (answer_.result < 0 || answer_.filled > answer_.space) return {0, FillStatus::Failure};
   uint32_t produced = answer_.filled - answer_.filled % frameBytes_;
-  return FillResult{produced,
-                    answer_.result == 0 ? FillResult::Status::More : FillResult::Status::EndOfData};
+  return {produced, answer_.result == 0 ? FillStatus::More : FillStatus::EndOfData};
 }
 
-bool PluginSource::seek(int32_t ms) {
+bool PluginSource::seek(int32_t ms, DecoderClient& client) {
   DecoderPlugin* plugin = current();
   if (!plugin || !plugin->has(CapSeeks)) return false;
   int32_t reached = plugin->table().seek(ms);
   if (reached < 0) return false;
-  player_.sourceSought(toSampleCount(static_cast<double>(sampleRate_) * reached * 0.001));
+  client.sought(toSampleCount(static_cast<double>(sampleRate_) * reached * 0.001));
   return true;
 }
 
-void PluginSource::rewind() {
+void PluginSource::rewind(DecoderClient&) {
   if (DecoderPlugin* plugin = current()) plugin->table().rewind();
 }
 

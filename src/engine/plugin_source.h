@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/player.h"
 #include "engine/plugin_loader.h"
 #include "engine/source.h"
 
@@ -15,18 +14,26 @@ namespace qv::engine {
 class PluginSource : public Source {
  public:
   // Loads the plug-ins of folder (ending in '/'; empty loads none).
-  PluginSource(Player& player, const std::u16string& folder);
+  explicit PluginSource(const std::u16string& folder);
   ~PluginSource() override;
   PluginSource(const PluginSource&) = delete;
   PluginSource& operator=(const PluginSource&) = delete;
 
   SourceKind kind() const override { return SourceKind::Plugin; }
-  bool open(const std::u16string& path) override;
-  DecodeResult decodeLoop() override;
-  bool seek(int32_t ms) override;
-  void rewind() override;
+  bool open(const std::u16string& path, DecoderClient& client) override;
+  bool seek(int32_t ms, DecoderClient& client) override;
+  void rewind(DecoderClient& client) override;
   void close() override;
   uint32_t bitsPerSample() const override { return pluginBits_; }
+  // Only plug-ins that leave the equalizer to the Player.
+  bool takesPreamp() const override;
+  // The plug-in's start.
+  bool startDecoding(uint32_t blockCapacity) override;
+  // One decode call into the whole free space. Its bytes are counted (and
+  // scaled) by convert after decodeLock is released, so the preamplifier
+  // never delays a seek.
+  FillResult fill(uint8_t* destination, uint32_t space) override;
+  FillResult convert(uint8_t* destination, uint32_t space) override;
   // Every plug-in's patterns, in load order.
   void addFilePatterns(std::vector<std::u16string>& patterns) const override;
   // Hands the settings to every plug-in that applies the equalizer itself,
@@ -48,10 +55,6 @@ class PluginSource : public Source {
 
   DecoderPlugin* current() const;
   bool acceptsInfo(const PluginTrackInfo& info) const;
-  FillResult decodeUnderLock(DecoderPlugin& plugin, uint8_t* destination, uint32_t space);
-  FillResult finishDecode() const;
-
-  Player& player_;
   PluginList plugins_;  // load order; fixed from creation to destruction
   // Written on the UI thread under controlLock while no run is alive; read by
   // the decoding thread during a run.

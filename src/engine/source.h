@@ -1,12 +1,15 @@
 #pragma once
-// One source kind of the Player (MP3, Ogg Vorbis, WAV, plug-ins): how it opens a
-// path, decodes into the Player's output blocks, seeks, rewinds and closes. The
-// Player holds one object per kind, in the order open tries them.
+// One source kind of the Player (MP3, Ogg Vorbis, WAV, plug-ins): how it opens
+// a path, fills free space with PCM, seeks, rewinds and closes. The Player
+// holds one object per kind, in the order open tries them, and owns the
+// decoding loop: it takes the blocks, calls fill (and convert) for their free
+// space, scales, hands them on, acts on seeks and stops, and ends the run.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/decoder_client.h"
 #include "engine/player_types.h"
 
 namespace qv::engine {
@@ -16,27 +19,44 @@ class Source {
   virtual ~Source() = default;
   virtual SourceKind kind() const = 0;
 
-  // UI thread, under controlLock, with every source closed. On success the source
-  // has filled the Player's stream info and total samples.
-  virtual bool open(const std::u16string& path) = 0;
-  // Decoding thread, once the output is open.
-  virtual DecodeResult decodeLoop() = 0;
+  // UI thread, under controlLock, with every source closed. On success the
+  // source has given the client its stream info and total samples.
+  virtual bool open(const std::u16string& path, DecoderClient& client) = 0;
   // UI thread, under controlLock and decodeLock; ms lies inside the source. A
-  // success calls Player::sourceSought with the sample reached.
-  virtual bool seek(int32_t ms) = 0;
+  // success tells the client the sample reached.
+  virtual bool seek(int32_t ms, DecoderClient& client) = 0;
   // Decoding thread at the end of a run, under decodeLock: back to the start.
-  virtual void rewind() = 0;
+  virtual void rewind(DecoderClient& client) = 0;
   // UI thread, under controlLock, with no run alive; whatever the current kind.
   virtual void close() = 0;
 
   // Bits per sample of the PCM the source delivers.
   virtual uint32_t bitsPerSample() const { return 16; }
+  // Whether the Player's preamplifier scales this source's PCM (not for
+  // sources that shape their own sound).
+  virtual bool takesPreamp() const { return true; }
+
   // Decoding thread, under controlLock, as the output opens for a run.
   virtual void runStarting() {}
+  // Decoding thread, under decodeLock, each time decoding starts: at the start
+  // of a run and again when a seek during the final drain resumes it. Blocks
+  // hold blockCapacity bytes. False ends the run with the failure flag.
+  virtual bool startDecoding(uint32_t /*blockCapacity*/) { return true; }
+  // A block is handed on once fewer bytes than this are free; the default
+  // hands it on after every pass.
+  virtual uint32_t handOnBelow() const { return UINT32_MAX; }
+  // Decoding thread, under decodeLock: fills the free space of a block (space
+  // bytes at destination) or reads what convert will turn into PCM.
+  virtual FillResult fill(uint8_t* destination, uint32_t space) = 0;
+  // Decoding thread, after decodeLock is released, following a fill that
+  // answered More: the conversion step on what is then free of the block.
+  virtual FillResult convert(uint8_t* /*destination*/, uint32_t /*space*/) { return {}; }
+  // Decoding thread, under decodeLock, when it acts on a seek: what the source
+  // buffered for the old place goes.
+  virtual void resetAfterSeek() {}
   // Decoding thread, when a run ends (no Player lock).
   virtual void runEnded() {}
-  // Decoding thread, under decodeLock, when it acknowledges a seek.
-  virtual void resetAfterSeek() {}
+
   // UI thread, any state, no Player lock.
   // Adds the file-name patterns of the files this kind opens (for listing
   // folders; open still decides).

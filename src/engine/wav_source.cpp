@@ -27,24 +27,24 @@ class SourceFileBytes final : public WavBytes {
 };
 
 FillResult endOfData() {
-  return {0, FillResult::Status::EndOfData};
+  return {0, FillStatus::EndOfData};
 }
 FillResult failure() {
-  return {0, FillResult::Status::Failure};
+  return {0, FillStatus::Failure};
 }
 
 }  // namespace
 
-bool WavSource::open(const std::u16string& path) {
+bool WavSource::open(const std::u16string& path, DecoderClient& client) {
   if (!file_.open(path)) return false;
-  if (!readLayout()) {
+  if (!readLayout(client)) {
     close();
     return false;
   }
   return true;
 }
 
-bool WavSource::readLayout() {
+bool WavSource::readLayout(DecoderClient& client) {
   SourceFileBytes bytes(file_);
   if (parseWav(bytes, layout_) != WavParseResult::Ok) return false;
   if (!platform::suggestPcmFormat(layout_.format, pcm_)) return false;
@@ -60,7 +60,7 @@ bool WavSource::readLayout() {
   if (file_.seek(layout_.dataStart, SourceFile::Origin::Begin) == SourceFile::kNoPosition)
     return false;
   dataRead_ = 0;
-  player_.setStreamInfo(info, wavTotalSamples(layout_));
+  client.setStreamInfo(info, wavTotalSamples(layout_));
   return true;
 }
 
@@ -84,8 +84,7 @@ FillResult WavSource::fillPcm(uint8_t* destination, uint32_t space) {
   if (got == 0) return endOfData();  // the file is shorter than its header says
   dataRead_ += static_cast<uint32_t>(got);
   bool last = dataRead_ >= layout_.dataLength;
-  return {static_cast<uint32_t>(got),
-          last ? FillResult::Status::EndOfData : FillResult::Status::More};
+  return {static_cast<uint32_t>(got), last ? FillStatus::EndOfData : FillStatus::More};
 }
 
 // Under decodeLock: reads the whole source blocks whose PCM fits the free
@@ -113,6 +112,7 @@ FillResult WavSource::readCompressed(uint32_t space) {
 
 // Outside decodeLock: converts what readCompressed read into the free space.
 FillResult WavSource::convert(uint8_t* destination, uint32_t space) {
+  if (isPcm()) return {};
   ConversionHeader header;
   header.source = input_.data();
   header.sourceLength = inputBytes_;
@@ -123,19 +123,15 @@ FillResult WavSource::convert(uint8_t* destination, uint32_t space) {
   bool unprepared = stream_->unprepare(header);
   if (!converted || !unprepared) return failure();
   bool done = allRead_ && stream_->heldBytes() == 0;
-  return {header.destinationUsed, done ? FillResult::Status::EndOfData : FillResult::Status::More};
+  return {header.destinationUsed, done ? FillStatus::EndOfData : FillStatus::More};
 }
 
-DecodeResult WavSource::decodeLoop() {
-  if (!stream_) return DecodeResult::Failure;
-  if (isPcm()) {
-    return player_.runBlockLoop(UINT32_MAX, true, [this](uint8_t* destination, uint32_t space) {
-      return fillPcm(destination, space);
-    });
-  }
-  return player_.runBlockLoop(
-      UINT32_MAX, true, [this](uint8_t*, uint32_t space) { return readCompressed(space); },
-      [this](uint8_t* destination, uint32_t space) { return convert(destination, space); });
+bool WavSource::startDecoding(uint32_t) {
+  return stream_ != nullptr;
+}
+
+FillResult WavSource::fill(uint8_t* destination, uint32_t space) {
+  return isPcm() ? fillPcm(destination, space) : readCompressed(space);
 }
 
 void WavSource::resetAfterSeek() {
@@ -144,7 +140,7 @@ void WavSource::resetAfterSeek() {
 
 // UI thread, under both Player locks. PCM lands on a sample frame, other tags
 // on a block boundary.
-bool WavSource::seek(int32_t ms) {
+bool WavSource::seek(int32_t ms, DecoderClient& client) {
   const platform::PcmFormat& f = layout_.format.fields;
   if (!file_.isOpen() || f.blockAlign == 0) return false;
   auto target = static_cast<uint32_t>(f.sampleRate * static_cast<double>(ms) * 0.001);
@@ -159,13 +155,13 @@ bool WavSource::seek(int32_t ms) {
   if (file_.seek(layout_.dataStart + static_cast<int64_t>(offset), SourceFile::Origin::Begin) ==
       SourceFile::kNoPosition)
     return false;
-  player_.sourceSought(target);
+  client.sought(target);
   dataRead_ = static_cast<uint32_t>(offset);
   return true;
 }
 
-void WavSource::rewind() {
-  seek(0);
+void WavSource::rewind(DecoderClient& client) {
+  seek(0, client);
 }
 
 }  // namespace qv::engine

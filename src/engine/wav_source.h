@@ -7,7 +7,6 @@
 #include <array>
 #include <memory>
 
-#include "engine/player.h"
 #include "engine/source.h"
 #include "engine/source_file.h"
 #include "engine/wav_format.h"
@@ -20,28 +19,29 @@ class WavSource : public Source {
   // Source bytes converted per pass at most; a block alignment never exceeds it.
   static constexpr uint32_t kInputBytes = kMaxWavBlockAlign;
 
-  explicit WavSource(Player& player) : player_(player) {}
   SourceKind kind() const override { return SourceKind::Wav; }
   void addFilePatterns(std::vector<std::u16string>& patterns) const override {
     patterns.push_back(u"*.wav");
   }
-  bool open(const std::u16string& path) override;
-  DecodeResult decodeLoop() override;
-  bool seek(int32_t ms) override;
-  void rewind() override;
+  bool open(const std::u16string& path, DecoderClient& client) override;
+  bool seek(int32_t ms, DecoderClient& client) override;
+  void rewind(DecoderClient& client) override;
   void close() override;
   uint32_t bitsPerSample() const override { return pcm_.bitsPerSample; }
+  bool startDecoding(uint32_t blockCapacity) override;
+  // PCM: one read of the free space, at most the data left. Other tags: the
+  // whole source blocks whose PCM fits the free space, for convert.
+  FillResult fill(uint8_t* destination, uint32_t space) override;
+  FillResult convert(uint8_t* destination, uint32_t space) override;
   void resetAfterSeek() override;
 
  private:
   bool isPcm() const { return layout_.format.fields.formatTag == platform::kWaveFormatPcm; }
-  bool readLayout();
+  bool readLayout(DecoderClient& client);
   uint32_t dataLeft() const;
   FillResult fillPcm(uint8_t* destination, uint32_t space);
   FillResult readCompressed(uint32_t space);
-  FillResult convert(uint8_t* destination, uint32_t space);
 
-  Player& player_;
   SourceFile file_;
   // Set by open and cleared by close (UI thread, under controlLock, no run alive).
   WavLayout layout_;

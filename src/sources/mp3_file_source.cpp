@@ -8,7 +8,8 @@
 
 namespace qv::sources {
 
-using engine::DecodeResult;
+using engine::FillResult;
+using engine::FillStatus;
 using engine::SourceFile;
 
 namespace {
@@ -30,9 +31,9 @@ bool sameStream(const FrameHeader& a, const FrameHeader& b) {
 
 }  // namespace
 
-bool Mp3FileSource::open(const std::u16string& path) {
+bool Mp3FileSource::open(const std::u16string& path, engine::DecoderClient& client) {
   if (!isMp3File(path) || !file_.open(path)) return false;
-  if (!readInfo()) {
+  if (!readInfo(client)) {
     file_.close();
     return false;
   }
@@ -104,7 +105,7 @@ int64_t Mp3FileSource::trailingTagsStart(int64_t streamStart, int64_t fileSize) 
   return end;
 }
 
-bool Mp3FileSource::readInfo() {
+bool Mp3FileSource::readInfo(engine::DecoderClient& client) {
   auto hold = file_.hold();
   const int64_t fileSize = file_.size();
   // Behind the tags first; a tag whose size is wrong may hide the first frame,
@@ -134,13 +135,13 @@ bool Mp3FileSource::readInfo() {
   streamEnd_ = end;
   uint32_t total =
       length.totalSamples > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length.totalSamples);
-  player_.setStreamInfo(info, total);
+  client.setStreamInfo(info, total);
   return file_.seek(streamStart_, SourceFile::Origin::Begin) != SourceFile::kNoPosition;
 }
 
 // Offsets count from the first frame. A refused seek leaves the file where the
 // decoding thread (or the last rewind or seek) left it.
-bool Mp3FileSource::seek(int32_t ms) {
+bool Mp3FileSource::seek(int32_t ms, engine::DecoderClient& client) {
   auto target = static_cast<uint32_t>(first_.sampleRate * static_cast<double>(ms) * 0.001);
   int64_t frame = target / static_cast<uint32_t>(first_.samplesPerFrame);
   int64_t offset = streamStart_ + frame * first_.frameBytes;
@@ -150,14 +151,14 @@ bool Mp3FileSource::seek(int32_t ms) {
   if (offset < streamEnd_ &&
       file_.seek(offset, SourceFile::Origin::Begin) != SourceFile::kNoPosition &&
       findMatchingFrameSync(file_, first_.mpegVersion, first_.layer) < streamEnd_) {
-    player_.sourceSought(target);
+    client.sought(target);
     return true;
   }
   file_.seek(before, SourceFile::Origin::Begin);
   return false;
 }
 
-void Mp3FileSource::rewind() {
+void Mp3FileSource::rewind(engine::DecoderClient&) {
   file_.seek(streamStart_, SourceFile::Origin::Begin);
 }
 
@@ -184,77 +185,84 @@ bool Mp3FileSource::skipToMatchingFrame(const uint8_t* buffer, size_t available,
   return false;
 }
 
-int Mp3FileSource::feed(const uint8_t* buffer, size_t available, size_t& consumed) {
-  consumed = 0;
-  bool pending = false;
-  engine::RunBlock& run = player_.runBlock();
+bool Mp3FileSource::startDecoding(uint32_t) {
+  if (!input_) {
+    inputCapacity_ = kInputBufferBytes;
+    input_.reset(new (std::nothrow) uint8_t[inputCapacity_]);
+  }
+  if (!input_) {
+    inputCapacity_ = kSmallInputBufferBytes;
+    input_.reset(new (std::nothrow) uint8_t[inputCapacity_]);
+  }
+  if (!input_) return false;
+  forgetInput();
+  return true;
+}
+
+void Mp3FileSource::resetAfterSeek() {
+  decoder_.reset();
+  forgetInput();
+}
+
+void Mp3FileSource::forgetInput() {
+  inputFilled_ = 0;
+  inputConsumed_ = 0;
+  pending_ = false;
+  needInput_ = true;
+}
+
+FillResult Mp3FileSource::fill(uint8_t*, uint32_t) {
+  if (!needInput_) return {};
+  size_t got = 0;
+  SourceFile::ReadResult read =
+      file_.read(input_.get() + inputFilled_, inputCapacity_ - inputFilled_, got);
+  if (read == SourceFile::ReadResult::Error) return {0, FillStatus::Failure};
+  if (read != SourceFile::ReadResult::Ok || got == 0) return {0, FillStatus::EndOfData};
+  inputFilled_ += got;
+  needInput_ = false;
+  return {};
+}
+
+// The undecoded input moves to the front; the next fill reads behind it.
+void Mp3FileSource::askForInput() {
+  std::memmove(input_.get(), input_.get() + inputConsumed_, inputFilled_ - inputConsumed_);
+  inputFilled_ -= inputConsumed_;
+  inputConsumed_ = 0;
+  needInput_ = true;
+}
+
+FillResult Mp3FileSource::convert(uint8_t* destination, uint32_t space) {
+  size_t produced = 0;
+  const uint8_t* buffer = input_.get();
   for (;;) {
-    if (player_.stopRequested()) return 0;
-    if (!run.block || run.spaceLeft == 0) {
-      player_.handOnBlock();
-      player_.ensureBlock();
-      if (player_.seekPending() || player_.stopRequested()) return 0;
+    if (produced == space) return {static_cast<uint32_t>(produced), FillStatus::More};
+    if (!pending_ && !skipToMatchingFrame(buffer, inputFilled_, inputConsumed_)) {
+      askForInput();
+      return {static_cast<uint32_t>(produced), FillStatus::More};
     }
-    if (!pending && !skipToMatchingFrame(buffer, available, consumed)) return 1;
-    size_t length = pending ? 0 : available - consumed;
-    size_t produced = 0, used = 0;
-    Mp3DecodeResult result = decoder_.decode(buffer + consumed, length, run.freeSpace(),
-                                             static_cast<size_t>(run.spaceLeft), produced, used, 16,
-                                             false, static_cast<unsigned>(first_.channels));
+    size_t length = pending_ ? 0 : inputFilled_ - inputConsumed_;
+    size_t made = 0, used = 0;
+    Mp3DecodeResult result =
+        decoder_.decode(buffer + inputConsumed_, length, destination + produced, space - produced,
+                        made, used, 16, false, static_cast<unsigned>(first_.channels));
     switch (result) {
       case Mp3DecodeResult::FrameDone:
       case Mp3DecodeResult::OutputFull:
-        consumed += used;
-        run.spaceLeft -= static_cast<int32_t>(produced);
-        pending = result == Mp3DecodeResult::OutputFull;
+        inputConsumed_ += used;
+        produced += made;
+        pending_ = result == Mp3DecodeResult::OutputFull;
         break;
       case Mp3DecodeResult::RecoverableError:
-        consumed += 1;
+        inputConsumed_ += 1;
         break;
       case Mp3DecodeResult::FatalError:
         decoder_.reset();
-        consumed += 1;
+        inputConsumed_ += 1;
         break;
       case Mp3DecodeResult::NeedMoreInput:
-        return 1;
+        askForInput();
+        return {static_cast<uint32_t>(produced), FillStatus::More};
     }
-  }
-}
-
-DecodeResult Mp3FileSource::decodeLoop() {
-  size_t capacity = kInputBufferBytes;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[capacity]);
-  if (!buffer) {
-    capacity = kSmallInputBufferBytes;
-    buffer.reset(new (std::nothrow) uint8_t[capacity]);
-  }
-  if (!buffer) return DecodeResult::Failure;
-  if (player_.stopRequested()) return DecodeResult::StopRequested;
-  size_t filled = 0;
-  for (;;) {
-    bool endOfData = false;
-    {
-      std::lock_guard decode(player_.decodeLock());
-      if (player_.seekPending()) {
-        player_.acknowledgeSeek();
-        filled = 0;
-      } else {
-        size_t got = 0;
-        SourceFile::ReadResult read = file_.read(buffer.get() + filled, capacity - filled, got);
-        if (read == SourceFile::ReadResult::Error) return DecodeResult::Failure;
-        endOfData = read != SourceFile::ReadResult::Ok || got == 0;
-        filled += got;
-      }
-    }
-    if (endOfData) {
-      if (player_.finishPlayback(true, false)) return DecodeResult::EndOfData;
-      continue;  // a seek arrived while draining
-    }
-    size_t consumed = 0;
-    feed(buffer.get(), filled, consumed);
-    std::memmove(buffer.get(), buffer.get() + consumed, filled - consumed);
-    filled -= consumed;
-    if (player_.stopRequested()) return DecodeResult::StopRequested;
   }
 }
 

@@ -4,8 +4,8 @@
 
 namespace qv::sources {
 
-using engine::DecodeResult;
 using engine::FillResult;
+using engine::FillStatus;
 
 namespace {
 
@@ -15,7 +15,7 @@ uint32_t toSampleCount(int64_t samples) {
 
 }  // namespace
 
-bool OggFileSource::open(const std::u16string& path) {
+bool OggFileSource::open(const std::u16string& path, engine::DecoderClient& client) {
   if (!decoder_.open(path)) return false;
   int64_t total = decoder_.length();
   OggStreamInfo stream;
@@ -27,57 +27,53 @@ bool OggFileSource::open(const std::u16string& path) {
   info.channels = stream.channels;
   info.sampleRate = stream.rate;
   info.bitrate = stream.bitrateNominal / 1000;
-  player_.setStreamInfo(info, toSampleCount(total));
+  sampleRate_ = stream.rate;
+  client.setStreamInfo(info, toSampleCount(total));
   return true;
 }
 
 // Reads decline less than 4096 bytes of room and blocks go on once less than
 // that is free. Blocks smaller than that (mono at 11025 Hz or less) would then
 // never take any PCM, so they are filled as far as a read can fill them.
-uint32_t OggFileSource::minimumRoom() const {
-  auto capacity = static_cast<uint32_t>(player_.runBlock().capacity);
-  if (capacity >= OggFileDecoder::kMinimumReadSpace) return OggFileDecoder::kMinimumReadSpace;
-  return decoder_.frameRoom();
+bool OggFileSource::startDecoding(uint32_t blockCapacity) {
+  minimumRoom_ = blockCapacity >= OggFileDecoder::kMinimumReadSpace
+                     ? OggFileDecoder::kMinimumReadSpace
+                     : decoder_.frameRoom();
+  return minimumRoom_ <= blockCapacity;
 }
 
-DecodeResult OggFileSource::decodeLoop() {
-  const uint32_t minimum = minimumRoom();
-  if (minimum > static_cast<uint32_t>(player_.runBlock().capacity)) return DecodeResult::Failure;
-  return player_.runBlockLoop(minimum, true, [this, minimum](uint8_t* destination, uint32_t space) {
-    return fill(destination, space, minimum);
-  });
-}
-
-FillResult OggFileSource::fill(uint8_t* destination, uint32_t space, uint32_t minimum) {
+FillResult OggFileSource::fill(uint8_t* destination, uint32_t space) {
   uint32_t produced = 0;
-  switch (decoder_.read(destination, space, produced, minimum)) {
+  switch (decoder_.read(destination, space, produced, minimumRoom_)) {
     case OggReadResult::Decoded:
-      return {produced, FillResult::Status::More};
+      return {produced, FillStatus::More};
     case OggReadResult::NoRoom:
-    case OggReadResult::Gap:  // lost data: play on behind it
-      return {0, FillResult::Status::More};
+      return {0, FillStatus::More};
+    case OggReadResult::Gap:
+      return {0, FillStatus::Gap};
     case OggReadResult::EndOfStream:
-      return {0, FillResult::Status::EndOfData};
+      return {0, FillStatus::EndOfData};
     case OggReadResult::Error:
       break;
   }
-  return {0, FillResult::Status::Failure};
+  return {0, FillStatus::Failure};
 }
 
-bool OggFileSource::seek(int32_t ms) {
+bool OggFileSource::seek(int32_t ms, engine::DecoderClient& client) {
   if (!decoder_.isOpen()) return false;
-  int64_t target = int64_t{ms} * player_.streamInfo().sampleRate / 1000;
+  int64_t target = int64_t{ms} * sampleRate_ / 1000;
   if (!decoder_.seekToSample(target)) return false;
-  player_.sourceSought(toSampleCount(decoder_.tell()));
+  client.sought(toSampleCount(decoder_.tell()));
   return true;
 }
 
-void OggFileSource::rewind() {
-  if (decoder_.isOpen()) seek(0);
+void OggFileSource::rewind(engine::DecoderClient& client) {
+  if (decoder_.isOpen()) seek(0, client);
 }
 
 void OggFileSource::close() {
   decoder_.close();
+  sampleRate_ = 0;
 }
 
 }  // namespace qv::sources

@@ -8,12 +8,12 @@
 namespace qv::sources {
 
 engine::SourceFactory makeStandardSources(StandardSourceOptions options) {
-  return [options](engine::Player& player) {
+  return [options] {
     std::vector<std::unique_ptr<engine::Source>> sources;
-    sources.push_back(std::make_unique<engine::PluginSource>(player, options.pluginFolder));
-    sources.push_back(std::make_unique<Mp3FileSource>(player));
-    sources.push_back(std::make_unique<OggFileSource>(player));
-    sources.push_back(std::make_unique<engine::WavSource>(player));
+    sources.push_back(std::make_unique<engine::PluginSource>(options.pluginFolder));
+    sources.push_back(std::make_unique<Mp3FileSource>());
+    sources.push_back(std::make_unique<OggFileSource>());
+    sources.push_back(std::make_unique<engine::WavSource>());
     return sources;
   };
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -80,7 +81,7 @@ class PlaylistPlaybackTest : public ::testing::Test {
         const auto state = static_cast<PlayerState>(m.first);
         states.push_back(state);
         if (state == PlayerState::Playing) playedRates.push_back(player->streamInfo().sampleRate);
-        control->playerStateChanged(state);
+        control->playerStateChanged(state, static_cast<engine::RunEnd>(m.second));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -204,9 +205,11 @@ TEST_F(PlaylistPlaybackTest, NextThatChangesSongIsNotUndoneByTheOldRunsStop) {
   ASSERT_TRUE(pumpUntilPlayingReports(1));
   control->stepNext(true);
   EXPECT_EQ(control->playingIndex, 1);
-  EXPECT_FALSE(control->advanceArmed);
-  // The stop of the first run re-arms and must not move on to the third entry.
-  ASSERT_TRUE(pumpUntil([&] { return control->advanceArmed && playedRates.size() >= 2; }));
+  // The stop of the first run must not move on to the third entry.
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::count(states.begin(), states.end(), PlayerState::Stopped) >= 1 &&
+           playedRates.size() >= 2;
+  }));
   EXPECT_EQ(control->playingIndex, 1);
   EXPECT_EQ(control->playlist.current(), 1);
   EXPECT_EQ(playedRates, (std::vector<int32_t>{44100, 44100}));
@@ -255,10 +258,27 @@ TEST_F(PlaylistPlaybackTest, StopForRemovalDoesNotAdvance) {
   EXPECT_EQ(control->playingIndex, -1);
   EXPECT_FALSE(screen.indicator(Indicator::Playing));
   ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() == PlayerState::Stopped; }));
-  EXPECT_TRUE(control->advanceArmed);
   EXPECT_EQ(control->playingIndex, -1);
   EXPECT_EQ(player->state(), PlayerState::Stopped);
   EXPECT_EQ(playedRates.size(), 1u);
+}
+
+// The song ends by itself just as the editor removes it: its report, which
+// says the data ended, arrives after the removal and must not start anything.
+TEST_F(PlaylistPlaybackTest, ASongThatEndsAsItIsRemovedDoesNotAdvance) {
+  makePlayer();
+  setEntries({copyOf(kSecond), copyOf(kThird)});
+  control->playOrPause();
+  ASSERT_TRUE(messages.waitFor(
+      [](const platform::PostedMessage& m) {
+        return m.message == engine::MsgStateChanged && m.first == 0;
+      },
+      10000));
+  control->stopForRemoval();
+  ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() == PlayerState::Stopped; }));
+  EXPECT_EQ(control->playingIndex, -1);
+  EXPECT_EQ(player->kind(), engine::SourceKind::None);
+  EXPECT_EQ(player->state(), PlayerState::Stopped);
 }
 
 // Stepping without playback: no Player needed beyond its state.

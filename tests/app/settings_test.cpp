@@ -7,6 +7,7 @@
 #include "app/settings/settings_store.h"
 #include "app_fakes.h"
 #include "platform/system/files.h"
+#include "support/player_peer.h"
 #include "support/temp_folder.h"
 #include "util/little_endian.h"
 
@@ -75,7 +76,7 @@ TEST_F(SettingsTest, FirstStartUsesDefaultsAndHandsThemOn) {
   EXPECT_EQ(output.queueLengthMs, 1500);
   EXPECT_EQ(output.prebufferPercent, 50);
   EXPECT_EQ(output.reserved, (std::array<int32_t, 4>{0, 0, 0, 0}));
-  EXPECT_EQ(player->output().volume(), 0xFFFFFFFFu);
+  EXPECT_EQ(engine::PlayerTestPeer::output(*player).volume(), 0xFFFFFFFFu);
 }
 
 TEST_F(SettingsTest, SavedFileHoldsEveryFieldAtItsOffset) {
@@ -143,7 +144,7 @@ TEST_F(SettingsTest, NextStartReadsWhatTheLastExitWrote) {
   EXPECT_EQ(player->getEqualizer(), unusualSettings().equalizer);
   EXPECT_EQ(ui.leftLabel, u"Blank");
   EXPECT_EQ(ui.browserFolder(), unusualSettings().browserFolder);
-  EXPECT_EQ(player->output().volume(), volumeLevel(7));
+  EXPECT_EQ(engine::PlayerTestPeer::output(*player).volume(), volumeLevel(7));
 }
 
 TEST_F(SettingsTest, OtherVersionIsIgnoredAndRewrittenAsCurrent) {

@@ -23,19 +23,21 @@ using platform::Window;
 
 namespace {
 
+// Hands applied output settings to the Player as the playlist does for a
+// stopped Player.
 class RecordingSettingsHost : public dialogs::SettingsHost {
  public:
-  PlayerState reportedPlayerState() const override { return state; }
   SettingsChoices settingsChoices() const override { return choices; }
   void storeSettingsChoices(const SettingsChoices& chosen) override {
     calls.push_back("store");
     choices = chosen;
   }
-  void disarmAdvance() override { calls.push_back("disarm"); }
-  std::u16string playingEntryPath() const override { return {}; }
-  void forgetPlayingEntry() override { calls.push_back("forget"); }
+  void applyOutputSettings(const OutputSettings& settings) override {
+    calls.push_back("apply");
+    player->setOutputSettings(settings);
+  }
 
-  PlayerState state = PlayerState::Stopped;
+  engine::Player* player = nullptr;
   SettingsChoices choices;
   std::vector<std::string> calls;
 };
@@ -75,6 +77,7 @@ class SettingsDialog : public test::DialogTest {
     player_ = engine::Player::create({platform::makeOfflineAudioBackend({}), {}});
     ASSERT_TRUE(player_);
     ASSERT_TRUE(player_->setOutputSettings(kStoredOutput));
+    host_.player = player_.get();
   }
 
   // Opens the dialog over the owner and runs act in it; returns what it showed.
@@ -243,8 +246,7 @@ TEST_F(SettingsDialog, ApplyingStoresTheOutputSettingsAndTheChoices) {
     open(c.act);
     EXPECT_EQ(player_->getOutputSettings(), c.output);
     EXPECT_EQ(host_.choices, c.choices);
-    // Stopped: no song to start again, and none playing any more.
-    EXPECT_EQ(host_.calls, (std::vector<std::string>{"forget", "store"}));
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"apply", "store"}));
   }
 }
 
@@ -266,24 +268,6 @@ TEST_F(SettingsDialog, CancelAndGoingBackToThePlayerStoreNothing) {
     EXPECT_TRUE(host_.calls.empty());
     EXPECT_EQ(host_.choices, (SettingsChoices{1, 0, false, false, false}));
     EXPECT_EQ(player_->getOutputSettings(), kStoredOutput);
-  }
-}
-
-TEST_F(SettingsDialog, TheReportedStateDecidesWhetherTheSongIsStoppedAndForgotten) {
-  struct Case {
-    PlayerState state;
-    std::vector<std::string> calls;
-  };
-  // With nothing to open again, a playing or paused song stays unloaded.
-  const Case cases[] = {{PlayerState::Stopped, {"forget", "store"}},
-                        {PlayerState::Starting, {"disarm", "forget", "store"}},
-                        {PlayerState::Playing, {"disarm", "store"}},
-                        {PlayerState::Paused, {"disarm", "store"}}};
-  for (const Case& c : cases) {
-    host_.state = c.state;
-    host_.calls.clear();
-    open(pressOk);
-    EXPECT_EQ(host_.calls, c.calls) << static_cast<int>(c.state);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/system/thread.h"
 #include "support/player_harness.h"
+#include "support/player_peer.h"
 #include "support/reference_gain.h"
 
 namespace qv::test {
@@ -143,14 +144,14 @@ TEST(PlayerOps, OutputSettingsChangeOnlyWhileStoppedAndInRange) {
 
 TEST(PlayerOps, UnchangedQueueLengthKeepsAnOpenDevice) {
   PlayerHarness h;
-  ASSERT_TRUE(h.player->output().openForFormat(2, 44100, 16));
+  ASSERT_TRUE(engine::PlayerTestPeer::output(*h.player).openForFormat(2, 44100, 16));
   OutputSettings settings = h.player->getOutputSettings();
   settings.prebufferPercent = 80;
   ASSERT_TRUE(h.player->setOutputSettings(settings));
-  EXPECT_TRUE(h.player->output().isOpen());
+  EXPECT_TRUE(engine::PlayerTestPeer::output(*h.player).isOpen());
   settings.queueLengthMs = 3000;
   ASSERT_TRUE(h.player->setOutputSettings(settings));
-  EXPECT_FALSE(h.player->output().isOpen());
+  EXPECT_FALSE(engine::PlayerTestPeer::output(*h.player).isOpen());
 }
 
 TEST(PlayerOps, VolumeReachesTheDeviceAtOpen) {

@@ -189,7 +189,7 @@ TEST(PlayerRun, PlayWhilePausedResumes) {
   EXPECT_TRUE(h.player->play());
   EXPECT_EQ(h.player->state(), State::Playing);
   h.player->stop();
-  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 2}}));
 }
 
 TEST(PlayerRun, StopEndsTheRunAndRewinds) {
@@ -201,7 +201,7 @@ TEST(PlayerRun, StopEndsTheRunAndRewinds) {
   h.player->stop();
   EXPECT_EQ(h.player->state(), State::Stopped);
   EXPECT_EQ(h.player->position(), 0);
-  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {0, 2}}));
 }
 
 TEST(PlayerRun, StopRightAfterPlayAlwaysReturns) {
@@ -224,7 +224,7 @@ TEST(PlayerRun, StopDuringTheDrainEndsAtOnce) {
   ASSERT_TRUE(h.player->play());
   waitUntil([&] { return !h.audio.restarts().empty(); });  // draining, nobody plays
   h.player->stop();
-  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(h.takeStates(), (std::vector<StateMessage>{{3, 0}, {1, 0}, {0, 2}}));
   EXPECT_TRUE(h.audio.played().empty());
 }
 

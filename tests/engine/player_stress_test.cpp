@@ -7,6 +7,7 @@
 
 #include "platform/system/thread.h"
 #include "support/player_harness.h"
+#include "support/player_peer.h"
 
 namespace qv::test {
 namespace {
@@ -113,7 +114,7 @@ void randomOperations(const StressCase& c) {
   }
   h.player->close();
   EXPECT_EQ(h.player->state(), engine::PlayerState::Stopped);
-  EXPECT_FALSE(h.player->output().isOpen());
+  EXPECT_FALSE(engine::PlayerTestPeer::output(*h.player).isOpen());
   counts.add(h.takeStates());
   EXPECT_GT(counts.started, 10);
   EXPECT_EQ(counts.started, counts.stopped);

@@ -97,14 +97,13 @@ class PluginRig {
       pcm_.insert(pcm_.end(), data, data + size);
     };
     std::u16string folder = folder_.path16();
-    player = engine::Player::create(
-        {platform::makeOfflineAudioBackend(audio), [this, folder](engine::Player& p) {
-           auto made = std::make_unique<engine::PluginSource>(p, folder);
-           source = made.get();
-           std::vector<std::unique_ptr<engine::Source>> sources;
-           sources.push_back(std::move(made));
-           return sources;
-         }});
+    player = engine::Player::create({platform::makeOfflineAudioBackend(audio), [this, folder] {
+                                       auto made = std::make_unique<engine::PluginSource>(folder);
+                                       source = made.get();
+                                       std::vector<std::unique_ptr<engine::Source>> sources;
+                                       sources.push_back(std::move(made));
+                                       return sources;
+                                     }});
     player->setNotifyWindow(&messages);
   }
 
@@ -520,6 +519,31 @@ TEST(FlacPluginInThePlayer, RewindsAfterEachRunAndSeeksFromAnywhere) {
   ASSERT_FALSE(rig.open(fixturePath("ogg_flac_8k.oga")));
 }
 
+// An outside author's plug-in, with its table written out entry by entry and
+// with it filled by name over the header's defaults: both load and play half
+// a second of a 500 Hz square wave, mono, 16-bit, 8000 Hz.
+TEST(PluginSource, TablesWrittenOutOrFilledByNameBothLoadAndPlay) {
+  std::vector<uint8_t> square;
+  for (int i = 0; i < 4000; ++i) {
+    const int16_t s = (i / 8) % 2 ? -8000 : 8000;
+    square.push_back(static_cast<uint8_t>(s & 0xFF));
+    square.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  for (const char* library : {QV_SQUARE_PLUGIN, QV_SQUARE_NAMED_PLUGIN}) {
+    SCOPED_TRACE(library);
+    PluginRig rig;
+    rig.addLibrary(library, "square.so");
+    rig.createPlayer();
+    ASSERT_EQ(rig.source->pluginCount(), 1u);
+    const std::string track = rig.path() + "tone.sq";
+    writeText(track, "SQUARE");
+    ASSERT_TRUE(rig.open(track));
+    EXPECT_EQ(rig.player->duration(), 500);
+    EXPECT_EQ(rig.playToEnd(), kEndedNormally);
+    EXPECT_EQ(rig.takePcm(), square);
+  }
+}
+
 // ---- Order of calls and concurrency ----
 
 TEST(PluginSource, CallsComeInTheOrderOfTheInterface) {
@@ -587,7 +611,7 @@ TEST(PluginSource, SeeksStopsAndEqualizerDuringPlaybackNeverOverlapACall) {
   for (const auto& line : rig.log("p.so")) EXPECT_NE(line, "overlap");
   for (const auto& m : rig.messages.take()) {
     if (m.message == engine::MsgStateChanged) {
-      EXPECT_EQ(m.second, 0) << "no run failed";
+      EXPECT_NE(m.second, static_cast<intptr_t>(engine::RunEnd::Failed)) << "no run failed";
     }
   }
 }

@@ -31,9 +31,9 @@ using test::Bytes;
 using test::fixturePath;
 
 SourceFactory wavOnly() {
-  return [](Player& player) {
+  return [] {
     std::vector<std::unique_ptr<Source>> sources;
-    sources.push_back(std::make_unique<WavSource>(player));
+    sources.push_back(std::make_unique<WavSource>());
     return sources;
   };
 }

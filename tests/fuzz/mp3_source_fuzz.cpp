@@ -63,9 +63,9 @@ void readTags(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   readTags(data, size);
   const std::string path = fuzz::writeInput("input.mp3", data, size);
-  static fuzz::FuzzPlayer player([](engine::Player& p) {
+  static fuzz::FuzzPlayer player([] {
     std::vector<std::unique_ptr<engine::Source>> kinds;
-    kinds.push_back(std::make_unique<sources::Mp3FileSource>(p));
+    kinds.push_back(std::make_unique<sources::Mp3FileSource>());
     return kinds;
   });
   const fuzz::Played run = player.play(path);

@@ -51,9 +51,9 @@ void decodeAlone(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::writeInput("input.ogg", data, size);
-  static fuzz::FuzzPlayer player([](engine::Player& p) {
+  static fuzz::FuzzPlayer player([] {
     std::vector<std::unique_ptr<engine::Source>> kinds;
-    kinds.push_back(std::make_unique<sources::OggFileSource>(p));
+    kinds.push_back(std::make_unique<sources::OggFileSource>());
     return kinds;
   });
   const fuzz::Played run = player.play(path);

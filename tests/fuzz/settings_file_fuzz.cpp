@@ -43,9 +43,8 @@ bool inRange(const app::AppSettings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::unique_ptr<engine::Player> player =
-      engine::Player::create({platform::makeOfflineAudioBackend({}), [](engine::Player&) {
-                                return std::vector<std::unique_ptr<engine::Source>>{};
-                              }});
+      engine::Player::create({platform::makeOfflineAudioBackend({}),
+                              [] { return std::vector<std::unique_ptr<engine::Source>>{}; }});
   if (!player) fail("no Player");
   fuzz::writeInput(std::string(util::toUtf8(app::kSettingsFileName)), data, size);
   FakeUi ui;

@@ -15,9 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;
   const std::string path = fuzz::writeInput("input.wav", data, size);
-  static fuzz::FuzzPlayer player([](engine::Player& p) {
+  static fuzz::FuzzPlayer player([] {
     std::vector<std::unique_ptr<engine::Source>> kinds;
-    kinds.push_back(std::make_unique<engine::WavSource>(p));
+    kinds.push_back(std::make_unique<engine::WavSource>());
     return kinds;
   });
   for (bool seek : {false, true}) {

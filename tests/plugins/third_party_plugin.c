@@ -1,6 +1,8 @@
 /* A decoder plug-in as an outside author would write one, from the public
  * header alone: it plays files whose content starts with "SQUARE" as half a
- * second of a 500 Hz square wave, mono, 16-bit, 8000 Hz. */
+ * second of a 500 Hz square wave, mono, 16-bit, 8000 Hz. Built twice: with
+ * its table written out entry by entry, and (SQUARE_TABLE_BY_NAME) filled by
+ * name over the header's defaults. */
 #include <quorvane/decoder_plugin.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,12 +15,8 @@
 static int isOpen;
 static long position; /* frames delivered */
 
-static void nothing(void) {}
 static uint32_t capabilities(void) {
   return CapOpensFiles;
-}
-static void setEqualizer(const int32_t* values) {
-  (void)values;
 }
 
 /* Opens only plain ASCII paths: enough for a test. */
@@ -46,11 +44,6 @@ static int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
   return 1;
 }
 
-static int32_t seek(int32_t ms) {
-  (void)ms;
-  return -1;
-}
-
 static int32_t start(void) {
   return isOpen;
 }
@@ -72,6 +65,30 @@ static void rewindFile(void) {
 }
 static void closeFile(void) {
   isOpen = 0;
+}
+
+#ifdef SQUARE_TABLE_BY_NAME
+/* The same plug-in with its table filled by name: only what it has. */
+static DecoderInterface table;
+
+DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
+  table = decoderInterfaceDefaults();
+  table.capabilities = capabilities;
+  table.openFile = openFile;
+  table.start = start;
+  table.decode = decode;
+  table.rewind = rewindFile;
+  table.close = closeFile;
+  return &table;
+}
+#else
+static void nothing(void) {}
+static void setEqualizer(const int32_t* values) {
+  (void)values;
+}
+static int32_t seek(int32_t ms) {
+  (void)ms;
+  return -1;
 }
 
 static DecoderInterface table = {DECODER_INTERFACE_VERSION,
@@ -101,3 +118,4 @@ static DecoderInterface table = {DECODER_INTERFACE_VERSION,
 DECODER_EXPORT DecoderInterface* mapGetDecoder(void) {
   return &table;
 }
+#endif

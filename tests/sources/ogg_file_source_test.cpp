@@ -133,11 +133,11 @@ TEST(OggFileSource, WhatIsNotVorbisIsLeftToTheNextKind) {
   for (const std::string& path :
        {fixturePath("ogg_flac_8k.oga"), headersOnly, fixturePath("mp3_mono_44k.mp3")}) {
     SCOPED_TRACE(path);
-    auto sources = [path](engine::Player& player) {
+    auto sources = [path] {
       std::vector<std::unique_ptr<engine::Source>> kinds;
-      kinds.push_back(std::make_unique<OggFileSource>(player));
+      kinds.push_back(std::make_unique<OggFileSource>());
       kinds.push_back(std::make_unique<qv::test::TestSource>(
-          player, qv::test::TestSourceOptions{.prefix = util::fromUtf8(path)}));
+          qv::test::TestSourceOptions{.prefix = util::fromUtf8(path)}));
       return kinds;
     };
     LivePlayer player(0, sources);

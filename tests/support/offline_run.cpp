@@ -31,7 +31,7 @@ bool OfflinePlayer::waitForState(engine::PlayerState state, bool* failure, int t
     return false;
   }
   for (const auto& m : messages_.take())
-    if (match(m) && failure) *failure = m.second != 0;
+    if (match(m) && failure) *failure = m.second == static_cast<intptr_t>(engine::RunEnd::Failed);
   return true;
 }
 

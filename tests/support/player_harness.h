@@ -17,9 +17,11 @@ namespace qv::test {
 
 using State = engine::PlayerState;
 
+// A MsgStateChanged: the state and, with the stopped state, why the run ended
+// (engine::RunEnd: 0 the data ended, 1 failed, 2 stop asked).
 struct StateMessage {
   int state;
-  int failure;
+  int end;
   bool operator==(const StateMessage&) const = default;
 };
 

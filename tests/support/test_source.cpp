@@ -28,12 +28,12 @@ std::vector<uint8_t> expectedPcm(const TestSourceOptions& options, uint64_t firs
   return out;
 }
 
-bool TestSource::open(const std::u16string& path) {
+bool TestSource::open(const std::u16string& path, engine::DecoderClient& client) {
   if (path.rfind(options_.prefix, 0) != 0) return false;
   engine::StreamInfo info;
   info.channels = static_cast<int32_t>(options_.channels);
   info.sampleRate = static_cast<int32_t>(options_.sampleRate);
-  player_.setStreamInfo(info, options_.totalSamples);
+  client.setStreamInfo(info, options_.totalSamples);
   position_ = 0;
   open_ = true;
   return true;
@@ -48,39 +48,37 @@ engine::FillResult TestSource::fill(uint8_t* destination, uint32_t space) {
   engine::FillResult result;
   if (options_.failAtSample >= 0 &&
       position_ + frames >= static_cast<uint64_t>(options_.failAtSample)) {
-    result.status = engine::FillResult::Status::Failure;
+    result.status = engine::FillStatus::Failure;
     return result;
   }
   auto pcm = expectedPcm(options_, position_, position_ + frames);
   std::copy(pcm.begin(), pcm.end(), destination);
   position_ += frames;
   result.produced = static_cast<uint32_t>(pcm.size());
-  if (position_ >= options_.totalSamples) result.status = engine::FillResult::Status::EndOfData;
+  if (position_ >= options_.totalSamples) result.status = engine::FillStatus::EndOfData;
   return result;
 }
 
-engine::DecodeResult TestSource::decodeLoop() {
+bool TestSource::startDecoding(uint32_t) {
   ++runsStarted;
-  return player_.runBlockLoop(UINT32_MAX, true, [this](uint8_t* destination, uint32_t space) {
-    return fill(destination, space);
-  });
-}
-
-bool TestSource::seek(int32_t ms) {
-  if (!open_) return false;
-  position_ = uint64_t{static_cast<uint32_t>(ms)} * options_.sampleRate / 1000;
-  player_.sourceSought(static_cast<uint32_t>(position_));
   return true;
 }
 
-void TestSource::rewind() {
-  if (open_) seek(0);
+bool TestSource::seek(int32_t ms, engine::DecoderClient& client) {
+  if (!open_) return false;
+  position_ = uint64_t{static_cast<uint32_t>(ms)} * options_.sampleRate / 1000;
+  client.sought(static_cast<uint32_t>(position_));
+  return true;
+}
+
+void TestSource::rewind(engine::DecoderClient& client) {
+  if (open_) seek(0, client);
 }
 
 engine::SourceFactory testSourceFactory(TestSourceOptions options, TestSource** made) {
-  return [options, made](engine::Player& player) {
+  return [options, made] {
     std::vector<std::unique_ptr<engine::Source>> sources;
-    auto source = std::make_unique<TestSource>(player, options);
+    auto source = std::make_unique<TestSource>(options);
     if (made) *made = source.get();
     sources.push_back(std::move(source));
     return sources;

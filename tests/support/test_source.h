@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/player.h"
+#include "engine/source.h"
 
 namespace qv::test {
 
@@ -32,21 +33,19 @@ std::vector<uint8_t> expectedPcm(const TestSourceOptions& options, uint64_t firs
 
 class TestSource : public engine::Source {
  public:
-  TestSource(engine::Player& player, TestSourceOptions options)
-      : player_(player), options_(std::move(options)) {}
+  explicit TestSource(TestSourceOptions options) : options_(std::move(options)) {}
   engine::SourceKind kind() const override { return engine::SourceKind::Wav; }
-  bool open(const std::u16string& path) override;
-  engine::DecodeResult decodeLoop() override;
-  bool seek(int32_t ms) override;
-  void rewind() override;
+  bool open(const std::u16string& path, engine::DecoderClient& client) override;
+  bool seek(int32_t ms, engine::DecoderClient& client) override;
+  void rewind(engine::DecoderClient& client) override;
   void close() override { open_ = false; }
   uint32_t bitsPerSample() const override { return options_.bitsPerSample; }
+  bool startDecoding(uint32_t) override;
+  engine::FillResult fill(uint8_t* destination, uint32_t space) override;
 
   std::atomic<int> runsStarted{0};
 
  private:
-  engine::FillResult fill(uint8_t* destination, uint32_t space);
-  engine::Player& player_;
   TestSourceOptions options_;
   bool open_ = false;
   uint64_t position_ = 0;  // under the Player's decodeLock while a run lives

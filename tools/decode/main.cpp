@@ -146,7 +146,7 @@ bool playToEnd(engine::Player& player, platform::MessageQueue& messages) {
     for (const auto& m : messages.take()) {
       if (m.message == engine::MsgStateChanged &&
           m.first == static_cast<uintptr_t>(engine::PlayerState::Stopped))
-        return m.second != 0;
+        return m.second == static_cast<intptr_t>(engine::RunEnd::Failed);
     }
   }
 }

@@ -41,12 +41,14 @@ bool PlaylistControl::playerIsPlaying() const {
   return state == engine::PlayerState::Playing || state == engine::PlayerState::Starting;
 }
 
-// The stopped notification that follows a stop we ask for must not advance.
+void PlaylistControl::startPlayer() {
+  const bool fresh = player_.state() == engine::PlayerState::Stopped;
+  if (player_.play() && fresh) ++unreportedRuns_;
+}
+
+// Whatever ended the runs so far, their reports must not advance.
 void PlaylistControl::stopOwnRun() {
-  if (player_.state() != engine::PlayerState::Stopped) {
-    advanceArmed = false;
-    player_.stop();
-  }
+  reportsToIgnore_ = unreportedRuns_;
   player_.close();
 }
 
@@ -57,7 +59,7 @@ bool PlaylistControl::playEntry() {
     if (!playlist.holds(playingIndex)) break;  // asked for an entry that is not there
     if (player_.open(playlist.entry(playingIndex))) {
       playlist.setCurrent(playingIndex);
-      player_.play();
+      startPlayer();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
       return true;
@@ -129,7 +131,7 @@ void PlaylistControl::playOrPause() {
       case engine::PlayerState::Starting:
         break;  // about to play: nothing to pause yet
       default:
-        player_.play();  // resumes a paused track or starts the loaded one
+        startPlayer();  // resumes a paused track or starts the loaded one
         break;
     }
   } else {
@@ -150,10 +152,6 @@ void PlaylistControl::showPlaying() {
 }
 
 void PlaylistControl::advanceAfterTrack() {
-  if (!advanceArmed) {
-    advanceArmed = true;
-    return;
-  }
   if (playingIndex != playlist.current()) {  // the user chose what plays next
     playingIndex = playlist.current();
     playEntry();
@@ -200,9 +198,32 @@ void PlaylistControl::endOfList() {
   screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
 }
 
-void PlaylistControl::playerStateChanged(engine::PlayerState state) {
-  if (state == engine::PlayerState::Stopped) advanceAfterTrack();
+void PlaylistControl::playerStateChanged(engine::PlayerState state, engine::RunEnd end) {
   if (state == engine::PlayerState::Playing) screen_.refreshPlaylistEditor();
+  if (state != engine::PlayerState::Stopped) return;
+  if (unreportedRuns_ > 0) --unreportedRuns_;
+  if (reportsToIgnore_ > 0) {
+    --reportsToIgnore_;
+    return;
+  }
+  if (end == engine::RunEnd::DataEnded) advanceAfterTrack();
+}
+
+bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings) {
+  const engine::PlayerState state = player_.state();
+  const bool reopen = state == engine::PlayerState::Playing || state == engine::PlayerState::Paused;
+  const int32_t position = reopen ? player_.position() : 0;
+  stopOwnRun();
+  const bool taken = player_.setOutputSettings(settings);
+  // A song that does not open again leaves the Player without a source.
+  if (reopen && playlist.holds(playingIndex) && player_.open(playlist.entry(playingIndex))) {
+    player_.seek(position);
+    if (state == engine::PlayerState::Playing) startPlayer();
+  } else {
+    playingIndex = -1;
+    refreshDisplay();
+  }
+  return taken;
 }
 
 void PlaylistControl::stopForRemoval() {

@@ -47,14 +47,18 @@ class PlaylistControl {
   void playOrPause();
   // Makes the playing entry the selected one again.
   void showPlaying();
-  // The Player reported stopped: after a stop of the program's own, re-arms;
-  // after a track ended by itself, plays the next entry.
-  void advanceAfterTrack();
-  // The main window's handling of MsgStateChanged for the playlist.
-  void playerStateChanged(engine::PlayerState state);
+  // The main window's handling of MsgStateChanged for the playlist; end is
+  // why the run ended, with the stopped state. Only a run of the entry loaded
+  // now whose data ended moves on to the next entry.
+  void playerStateChanged(engine::PlayerState state, engine::RunEnd end);
   // Stops for good and unloads (the sleep timer, and the editor when it
-  // removes the playing entry); the stopped notification will not advance.
+  // removes the playing entry).
   void stopForRemoval();
+  // The Player takes output settings only while stopped: the entry that plays
+  // or is paused stops, opens again at its position under the new settings and
+  // plays on only if it played; otherwise nothing stays loaded. False when the
+  // Player refused the settings.
+  bool applyOutputSettings(const engine::OutputSettings& settings);
 
   // The title and artist texts of the current entry.
   void updateTitleTexts();
@@ -63,10 +67,8 @@ class PlaylistControl {
 
   Playlist playlist;
   int32_t playingIndex = -1;  // entry loaded in the Player, -1 for none
-  // Set while the next stopped notification means a track ended by itself.
-  bool advanceArmed = true;
-  bool shuffle = false;  // random next entry; never stored
-  bool repeat = false;   // wrap to the first entry at the end; never stored
+  bool shuffle = false;       // random next entry; never stored
+  bool repeat = false;        // wrap to the first entry at the end; never stored
   // Where the title texts look for an entry's tags before its file name;
   // empty (the default) or nothing returned: the file name alone.
   std::function<std::optional<face::TagTexts>(const std::u16string& path)> tagsOf;
@@ -74,7 +76,10 @@ class PlaylistControl {
  private:
   // A run is alive and not paused (it may still be starting).
   bool playerIsPlaying() const;
+  // Starts the loaded entry, or resumes it when paused.
+  void startPlayer();
   void stopOwnRun();
+  void advanceAfterTrack();
   // After a failed open: the entry at playingIndex goes; false when nothing is left to try.
   bool dropPlayingEntry();
   void step(int32_t direction, bool startAtOnce);
@@ -85,6 +90,11 @@ class PlaylistControl {
   engine::Player& player_;
   PlaylistScreen& screen_;
   RandomSource random_;
+  // Runs started whose stopped report has not arrived yet, and how many of
+  // those reports belong to runs this object ended or replaced itself: a run
+  // whose data ended just as it was stopped must not move the list on.
+  int32_t unreportedRuns_ = 0;
+  int32_t reportsToIgnore_ = 0;
 };
 
 }  // namespace qv::app
