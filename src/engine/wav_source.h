@@ -37,6 +37,7 @@ class WavSource : public Source {
   bool isPcm() const { return layout_.format.fields.formatTag == platform::kWaveFormatPcm; }
   bool readLayout();
   uint32_t dataLeft() const;
+  uint64_t pcmAllowed() const;
   FillResult fillPcm(uint8_t* destination, uint32_t space);
   FillResult readCompressed(uint32_t space);
   FillResult convert(uint8_t* destination, uint32_t space);
@@ -49,11 +50,17 @@ class WavSource : public Source {
   std::unique_ptr<platform::ConversionStream> stream_;  // used by the decoding thread only
   // Bytes of data consumed: under the Player's decodeLock (the decoding
   // thread's reads, seek on the UI thread).
-  uint32_t dataRead_ = 0;
+  uint64_t dataRead_ = 0;
   // Decoding thread only: the source bytes of this pass, and whether they were
   // the last of the data.
   std::array<uint8_t, kInputBytes> input_{};
   uint32_t inputBytes_ = 0;
+  // PCM bytes delivered so far, which the "fact" count bounds; recounted from
+  // the data position after a seek (a block boundary), which readEnd_ and
+  // sought_ tell.
+  uint64_t pcmDelivered_ = 0;
+  uint64_t readEnd_ = 0;
+  bool sought_ = false;
   bool allRead_ = false;
 };
 
