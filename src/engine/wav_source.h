@@ -55,13 +55,13 @@ class WavSource : public Source {
   // the last of the data.
   std::array<uint8_t, kInputBytes> input_{};
   uint32_t inputBytes_ = 0;
-  // PCM bytes delivered so far, which the "fact" count bounds; recounted from
-  // the data position after a seek (a block boundary), which readEnd_ and
-  // sought_ tell.
+  bool allRead_ = false;
+  // Decoding thread only: the PCM bytes delivered so far, which the "fact"
+  // count bounds. After a seek (sought_, or data read moved from where the
+  // last read ended) it is recounted from the data position, a block boundary.
   uint64_t pcmDelivered_ = 0;
   uint64_t readEnd_ = 0;
   bool sought_ = false;
-  bool allRead_ = false;
 };
 
 }  // namespace qv::engine
