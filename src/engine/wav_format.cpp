@@ -18,6 +18,13 @@ constexpr uint32_t fourCc(const char (&text)[5]) {
 }
 
 constexpr uint32_t kRiff = fourCc("RIFF");
+// RIFF for files past 4 GB: the 32-bit sizes that overflow are 0xFFFFFFFF and
+// their 64-bit values stand in a "ds64" chunk, first after "WAVE".
+constexpr uint32_t kRf64 = fourCc("RF64");
+constexpr uint32_t kDs64 = fourCc("ds64");
+constexpr uint32_t kSizeInDs64 = 0xFFFFFFFF;
+constexpr uint32_t kDs64FieldBytes =
+    28;  // RIFF size, data size, sample count (64 bits), table length
 constexpr uint32_t kWave = fourCc("WAVE");
 constexpr uint32_t kFmt = fourCc("fmt ");
 constexpr uint32_t kFact = fourCc("fact");
@@ -46,6 +53,12 @@ class Cursor {
     uint8_t b[4];
     if (!read(b, 4)) return false;
     value = util::loadU32(b);
+    return true;
+  }
+  bool readU64(uint64_t& value) {
+    uint32_t low = 0, high = 0;
+    if (!readU32(low) || !readU32(high)) return false;
+    value = uint64_t{high} << 32 | low;
     return true;
   }
   void skip(int64_t n) { position_ += n; }
@@ -156,10 +169,23 @@ WavParseResult findFormat(Cursor& in, WavLayout& layout, FormatEnd& end) {
   return WavParseResult::NoFormatChunk;
 }
 
-// Data of size bytes at the cursor, cut to what the file holds.
+// Data of size bytes at the cursor, cut to what the file holds; an RF64 data
+// chunk's size of 0xFFFFFFFF stands for the 64-bit size of its "ds64".
 void takeData(Cursor& in, uint32_t size, WavLayout& layout) {
+  const uint64_t bytes = layout.rf64 && size == kSizeInDs64 ? layout.rf64DataSize : size;
   layout.dataStart = in.position();
-  layout.dataLength = static_cast<uint32_t>(std::min<int64_t>(size, in.remaining()));
+  layout.dataLength = std::min<uint64_t>(bytes, static_cast<uint64_t>(in.remaining()));
+}
+
+// The "ds64" chunk that must open an RF64 file; only its data size is used.
+WavParseResult readDs64(Cursor& in, WavLayout& layout) {
+  ChunkHeader chunk;
+  uint64_t riffSize = 0;
+  if (!readChunkHeader(in, chunk) || chunk.id != kDs64 || chunk.size < kDs64FieldBytes ||
+      chunk.size > in.remaining() || !in.readU64(riffSize) || !in.readU64(layout.rf64DataSize))
+    return WavParseResult::BadDs64;
+  layout.rf64 = true;
+  return WavParseResult::Ok;
 }
 
 // The first chunk after the format may be "fact", with its 4-byte sample count.
@@ -247,10 +273,11 @@ WavParseResult parseWav(WavBytes& bytes, WavLayout& layout) {
   Cursor in(bytes);
   uint32_t riff = 0, riffSize = 0, wave = 0;
   WavParseResult result = WavParseResult::NotRiffWave;
-  if (in.readU32(riff) && riff == kRiff && in.readU32(riffSize) && in.readU32(wave) &&
-      wave == kWave) {
+  if (in.readU32(riff) && (riff == kRiff || riff == kRf64) && in.readU32(riffSize) &&
+      in.readU32(wave) && wave == kWave) {
+    result = riff == kRf64 ? readDs64(in, layout) : WavParseResult::Ok;
     FormatEnd formatEnd;
-    result = findFormat(in, layout, formatEnd);
+    if (result == WavParseResult::Ok) result = findFormat(in, layout, formatEnd);
     if (result == WavParseResult::Ok) result = findData(in, formatEnd, layout);
   }
   if (in.failed()) return WavParseResult::ReadError;
@@ -267,11 +294,13 @@ uint32_t wavTotalSamples(const WavLayout& layout) {
   const platform::PcmFormat& f = layout.format.fields;
   if (f.formatTag == platform::kWaveFormatPcm) {
     uint32_t frameBytes = uint32_t{f.bitsPerSample} * f.channels / 8;
-    return frameBytes ? layout.dataLength / frameBytes : 0;
+    return frameBytes ? static_cast<uint32_t>(
+                            std::min<uint64_t>(layout.dataLength / frameBytes, UINT32_MAX))
+                      : 0;
   }
   if (layout.hasFact) return layout.factSamples;
   if (f.avgBytesPerSec == 0) return 0;
-  uint64_t samples = uint64_t{layout.dataLength / f.avgBytesPerSec} * f.sampleRate;
+  uint64_t samples = layout.dataLength / f.avgBytesPerSec * f.sampleRate;
   return static_cast<uint32_t>(std::min<uint64_t>(samples, UINT32_MAX));
 }
 

@@ -40,12 +40,16 @@ struct WavLayout {
   bool hasFact = false;
   uint32_t factSamples = 0;
   int64_t dataStart = 0;    // file offset of the first data byte
-  uint32_t dataLength = 0;  // bytes of audio, limited to what the file holds
+  uint64_t dataLength = 0;  // bytes of audio, limited to what the file holds
+  // An RF64 file, and the data size its "ds64" chunk gives.
+  bool rf64 = false;
+  uint64_t rf64DataSize = 0;
 };
 
 enum class WavParseResult {
   Ok,
-  NotRiffWave,       // no "RIFF" ... "WAVE" header
+  NotRiffWave,       // no "RIFF" (or "RF64") ... "WAVE" header
+  BadDs64,           // an RF64 file that does not begin with a complete "ds64" chunk
   NoFormatChunk,     // the file ends before a complete "fmt " chunk header
   FormatTooShort,    // a format chunk of fewer than 16 bytes
   FormatTruncated,   // the format chunk claims more bytes than the file holds
@@ -57,7 +61,8 @@ enum class WavParseResult {
   ReadError,
 };
 
-// Reads the layout. Chunks are walked by their sizes, honouring the pad byte
+// Reads the layout, of a RIFF file or of an RF64 one (whose data size may
+// stand in its "ds64" chunk). Chunks are walked by their sizes, honouring the pad byte
 // after an odd size and falling back to the reading without it; an optional
 // "fact" may follow the format right behind it, and data chunks of size 0 are
 // passed over. When the sizes after the format lead nowhere, "data" is searched

@@ -60,6 +60,9 @@ bool WavSource::readLayout(DecoderClient& client) {
   if (file_.seek(layout_.dataStart, SourceFile::Origin::Begin) == SourceFile::kNoPosition)
     return false;
   dataRead_ = 0;
+  readEnd_ = 0;
+  pcmDelivered_ = 0;
+  sought_ = false;
   client.setStreamInfo(info, wavTotalSamples(layout_));
   return true;
 }
@@ -73,7 +76,17 @@ void WavSource::close() {
 }
 
 uint32_t WavSource::dataLeft() const {
-  return dataRead_ < layout_.dataLength ? layout_.dataLength - dataRead_ : 0;
+  return dataRead_ < layout_.dataLength
+             ? static_cast<uint32_t>(std::min<uint64_t>(layout_.dataLength - dataRead_, UINT32_MAX))
+             : 0;
+}
+
+// Decoding thread: the PCM bytes a pass may still deliver before the "fact"
+// count is reached (a block codec pads its last block past it).
+uint64_t WavSource::pcmAllowed() const {
+  if (!layout_.hasFact || layout_.factSamples == 0) return UINT64_MAX;
+  const uint64_t limit = uint64_t{layout_.factSamples} * pcm_.blockAlign;
+  return limit > pcmDelivered_ ? limit - pcmDelivered_ : 0;
 }
 
 // Under decodeLock: one read of the free space, at most the data left.
@@ -93,6 +106,11 @@ FillResult WavSource::fillPcm(uint8_t* destination, uint32_t space) {
 // what does not fit for the next passes, which then read nothing until it is out.
 FillResult WavSource::readCompressed(uint32_t space) {
   inputBytes_ = 0;
+  if (sought_ || dataRead_ != readEnd_) {  // moved: the stream holds nothing from before
+    const uint64_t blocks = dataRead_ / layout_.format.fields.blockAlign;
+    pcmDelivered_ = blocks * stream_->blockOutputBytes();
+    sought_ = false;
+  }
   uint32_t blockAlign = layout_.format.fields.blockAlign;
   uint32_t step = std::min(stream_->sourceBytesFor(space), kInputBytes - kInputBytes % blockAlign);
   uint32_t n = std::min(step, dataLeft());
@@ -106,6 +124,7 @@ FillResult WavSource::readCompressed(uint32_t space) {
   if (got == 0) return endOfData();
   inputBytes_ = static_cast<uint32_t>(got);
   dataRead_ += inputBytes_;
+  readEnd_ = dataRead_;
   allRead_ = dataLeft() == 0;
   return {};
 }
@@ -118,10 +137,18 @@ FillResult WavSource::convert(uint8_t* destination, uint32_t space) {
   header.sourceLength = inputBytes_;
   header.destination = destination;
   header.destinationLength = space;
+  header.endOfData = allRead_;
+  const uint64_t allowed = pcmAllowed();
   if (!stream_->prepare(header)) return failure();
   bool converted = stream_->convert(header);
   bool unprepared = stream_->unprepare(header);
   if (!converted || !unprepared) return failure();
+  if (header.destinationUsed >= allowed) {  // the "fact" count is reached: the rest is padding
+    stream_->reset();
+    pcmDelivered_ += allowed;
+    return {static_cast<uint32_t>(allowed), FillStatus::EndOfData};
+  }
+  pcmDelivered_ += header.destinationUsed;
   bool done = allRead_ && stream_->heldBytes() == 0;
   return {header.destinationUsed, done ? FillStatus::EndOfData : FillStatus::More};
 }
@@ -136,6 +163,7 @@ FillResult WavSource::fill(uint8_t* destination, uint32_t space) {
 
 void WavSource::resetAfterSeek() {
   if (stream_ && !isPcm()) stream_->reset();
+  sought_ = true;
 }
 
 // UI thread, under both Player locks. PCM lands on a sample frame, other tags
@@ -156,7 +184,7 @@ bool WavSource::seek(int32_t ms, DecoderClient& client) {
       SourceFile::kNoPosition)
     return false;
   client.sought(target);
-  dataRead_ = static_cast<uint32_t>(offset);
+  dataRead_ = offset;
   return true;
 }
 

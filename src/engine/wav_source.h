@@ -39,6 +39,7 @@ class WavSource : public Source {
   bool isPcm() const { return layout_.format.fields.formatTag == platform::kWaveFormatPcm; }
   bool readLayout(DecoderClient& client);
   uint32_t dataLeft() const;
+  uint64_t pcmAllowed() const;
   FillResult fillPcm(uint8_t* destination, uint32_t space);
   FillResult readCompressed(uint32_t space);
 
@@ -49,12 +50,18 @@ class WavSource : public Source {
   std::unique_ptr<platform::ConversionStream> stream_;  // used by the decoding thread only
   // Bytes of data consumed: under the Player's decodeLock (the decoding
   // thread's reads, seek on the UI thread).
-  uint32_t dataRead_ = 0;
+  uint64_t dataRead_ = 0;
   // Decoding thread only: the source bytes of this pass, and whether they were
   // the last of the data.
   std::array<uint8_t, kInputBytes> input_{};
   uint32_t inputBytes_ = 0;
   bool allRead_ = false;
+  // Decoding thread only: the PCM bytes delivered so far, which the "fact"
+  // count bounds. After a seek (sought_, or data read moved from where the
+  // last read ended) it is recounted from the data position, a block boundary.
+  uint64_t pcmDelivered_ = 0;
+  uint64_t readEnd_ = 0;
+  bool sought_ = false;
 };
 
 }  // namespace qv::engine

@@ -17,7 +17,38 @@ int32_t clampToInt32(long value) {
   return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
+// The widest layout Vorbis names and the output takes; wider streams have no
+// speaker order to play them in.
+constexpr int kMaxChannels = 8;
+
+// For 3 to 8 channels, the Vorbis channel that goes to each WAV channel:
+// Vorbis puts the centre second and the LFE last (5.1: L C R rearL rearR LFE),
+// WAV orders by speaker mask (5.1: L R C LFE rearL rearR). Up to two
+// channels keep their order: their rows are empty.
+constexpr uint8_t kWavFromVorbis[kMaxChannels + 1][kMaxChannels] = {
+    {},
+    {},
+    {},
+    {0, 2, 1},                 // L C R
+    {0, 1, 2, 3},              // quad: the same order in both
+    {0, 2, 1, 3, 4},           // L C R rearL rearR
+    {0, 2, 1, 5, 3, 4},        // 5.1
+    {0, 2, 1, 6, 5, 3, 4},     // 6.1: L C R sideL sideR rearC LFE
+    {0, 2, 1, 7, 5, 6, 3, 4},  // 7.1: L C R sideL sideR rearL rearR LFE
+};
+
 }  // namespace
+
+void reorderVorbisChannels(uint8_t* pcm, uint32_t bytes, int channels) {
+  if (channels < 3 || channels > kMaxChannels) return;
+  const auto frameBytes = 2u * static_cast<uint32_t>(channels);
+  const uint8_t* order = kWavFromVorbis[channels];
+  uint8_t frame[2 * kMaxChannels];
+  for (uint32_t at = 0; at + frameBytes <= bytes; at += frameBytes) {
+    std::memcpy(frame, pcm + at, frameBytes);
+    for (int c = 0; c < channels; ++c) std::memcpy(pcm + at + 2 * c, frame + 2 * order[c], 2);
+  }
+}
 
 void OggFileDecoder::Clear::operator()(OggVorbis_File* file) const {
   ov_clear(file);
@@ -46,6 +77,10 @@ bool OggFileDecoder::open(const std::u16string& path) {
   // Tremor leaves a chained file at its last link; reads start at the first.
   if (ov_streams(file_.get()) > 1) ov_pcm_seek(file_.get(), 0);
   learnLinks();
+  if (channels_ > kMaxChannels) {  // refused here rather than failing once the output opens
+    close();
+    return false;
+  }
   return true;
 }
 
@@ -96,6 +131,7 @@ uint32_t OggFileDecoder::fit(uint8_t* pcm, uint32_t bytes, int channels) const {
     }
     return frames * 2;
   }
+  reorderVorbisChannels(pcm, bytes, channels);
   return bytes;
 }
 

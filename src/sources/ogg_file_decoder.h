@@ -7,6 +7,10 @@
 // converted, a single channel doubled and two averaged; the first link of
 // another rate or other channels ends the stream as far as reads go.
 //
+// Multichannel PCM comes out in WAV channel order (5.1: L R C LFE rearL
+// rearR), the order the output device takes; streams of more than eight
+// channels, which have no such order, are refused at open.
+//
 // A decoder that is not open stands for a missing handle: read answers Error,
 // seekToSample false, length and tell 0, info false.
 //
@@ -40,6 +44,10 @@ enum class OggReadResult : int32_t {
   Error = -2,       // Tremor reported an error, or not open
 };
 
+// Rearranges whole frames of interleaved 16-bit PCM from Vorbis channel order
+// to WAV order, in place; 1, 2 or more than 8 channels are left as they are.
+void reorderVorbisChannels(uint8_t* pcm, uint32_t bytes, int channels);
+
 class OggFileDecoder {
  public:
   // A read never decodes into less room than this unless told otherwise.
@@ -51,7 +59,8 @@ class OggFileDecoder {
   OggFileDecoder& operator=(const OggFileDecoder&) = delete;
 
   // Closes what is open first. False for an empty path, a file that cannot be
-  // opened, or one that is not Ogg Vorbis; the decoder is then closed.
+  // opened, one that is not Ogg Vorbis or one of more than eight channels; the
+  // decoder is then closed.
   bool open(const std::u16string& path);
   // Releases Tremor's state and closes the file exactly once.
   void close();

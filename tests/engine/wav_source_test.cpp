@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,14 @@ Bytes readFile(const std::string& path) {
 
 Bytes reference(const std::string& name) {
   return readFile(fixturePath(name));
+}
+
+// A compressed fixture's 16-bit reference as far as its "fact" count: FFmpeg
+// decodes the last block to its end, and the rest of it is the encoder's padding.
+Bytes referenceUpToFact(const std::string& name, uint32_t factSamples, int32_t channels) {
+  Bytes pcm = reference(name);
+  pcm.resize(std::min(pcm.size(), size_t{factSamples} * static_cast<size_t>(channels) * 2));
+  return pcm;
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
@@ -111,6 +120,7 @@ TEST(WavSource, PcmFilesPlayTheirOwnSamples) {
       {"wav_pcm16_odd_chunk_padded.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
       {"wav_pcm24_stereo_11k.wav", "wav_pcm24_stereo_11k.raw", 2, 11025, 24},
       {"wav_pcm32_mono_8k.wav", "wav_pcm32_mono_8k.raw", 1, 8000, 32},
+      {"wav_rf64_pcm16_stereo_8k.wav", "wav_pcm16_stereo_8k.raw", 2, 8000, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -171,6 +181,7 @@ TEST(WavSource, CompressedFilesMatchTheirReferences) {
       {"wav_ms_adpcm_8k", 1, 8000, 4000},
       {"wav_ms_adpcm_stereo_22k", 2, 22050, 6615},
       {"wav_ima_adpcm_big_blocks_8k", 1, 8000, 12267},
+      {"wav_ima_adpcm_short_last_block_8k", 1, 8000, 10000},  // the data ends inside a block
       {"wav_alaw_8k", 1, 8000, 4000},
       {"wav_ulaw_8k", 1, 8000, 4000},
       {"wav_gsm_8k", 1, 8000, 4000},
@@ -179,7 +190,7 @@ TEST(WavSource, CompressedFilesMatchTheirReferences) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes expected = reference(c.name + ".raw");
+    Bytes expected = referenceUpToFact(c.name + ".raw", c.totalSamples, c.channels);
     auto run = play(fixturePath(c.name + ".wav"));
     ASSERT_TRUE(run.opened);
     EXPECT_FALSE(run.failed);
@@ -243,7 +254,7 @@ TEST(WavSource, CompressedSeekLandsOnABlockBoundary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes expected = reference(c.name + ".raw");
+    Bytes expected = referenceUpToFact(c.name + ".raw", 4000, 1);  // both 0.5 s at 8000 Hz
     auto run = playFrom(fixturePath(c.name + ".wav"), 250);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.pcm, Bytes(expected.begin() +
@@ -257,15 +268,21 @@ TEST(WavSource, PreampScalesEveryLoop) {
   options.equalizer = EqualizerSettings{};
   options.equalizer->enabled = 1;
   options.equalizer->preamp = 62;  // gain 25/256
-  const std::pair<const char*, uint32_t> cases[] = {{"wav_pcm16_stereo_8k", 16},
-                                                    {"wav_pcm8_mono_11k", 8},
-                                                    {"wav_ima_adpcm_8k", 16},
-                                                    {"wav_pcm24_stereo_11k", 24},
-                                                    {"wav_pcm32_mono_8k", 32}};
-  for (auto [name, bits] : cases) {
+  struct Case {
+    const char* name;
+    uint32_t bits;
+    uint32_t factSamples;  // 0: plain PCM, the whole reference
+  };
+  const Case cases[] = {{"wav_pcm16_stereo_8k", 16, 0},
+                        {"wav_pcm8_mono_11k", 8, 0},
+                        {"wav_ima_adpcm_8k", 16, 4000},
+                        {"wav_pcm24_stereo_11k", 24, 0},
+                        {"wav_pcm32_mono_8k", 32, 0}};
+  for (auto [name, bits, factSamples] : cases) {
     SCOPED_TRACE(name);
     auto run = play(fixturePath(std::string(name) + ".wav"), options);
-    Bytes expected = reference(std::string(name) + ".raw");
+    Bytes expected = factSamples ? referenceUpToFact(std::string(name) + ".raw", factSamples, 1)
+                                 : reference(std::string(name) + ".raw");
     test::referenceGain(expected, bits, 25);
     EXPECT_EQ(run.pcm, expected);
   }

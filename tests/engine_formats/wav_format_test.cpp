@@ -214,6 +214,59 @@ TEST(WavFormat, WalksTheChunksByTheirSizes) {
   }
 }
 
+// RF64: the data size 0xFFFFFFFF stands for the 64-bit one of "ds64", which
+// must come first; it is cut to the file like any other.
+TEST(WavFormat, ReadsRf64SizesFromDs64) {
+  auto rf64 = [](uint64_t dataSize, const char* firstId = "ds64", uint32_t ds64Bytes = 28) {
+    Bytes b;
+    putId(b, "RF64");
+    put32(b, 0xFFFFFFFF);
+    putId(b, "WAVE");
+    Bytes ds64;
+    put32(ds64, 0xFFFFFFFF);  // RIFF size, unused
+    put32(ds64, 0);
+    put32(ds64, static_cast<uint32_t>(dataSize));
+    put32(ds64, static_cast<uint32_t>(dataSize >> 32));
+    ds64.resize(ds64Bytes, 0);  // sample count and an empty table
+    return b + chunk(firstId, ds64);
+  };
+  const Bytes fmt = chunk("fmt ", fmtBody({}));
+  const Bytes samples(400, 0x22);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    WavParseResult result;
+    uint64_t dataLength;
+  };
+  const Case cases[] = {
+      {"size in ds64", rf64(400) + fmt + chunk("data", samples, 0xFFFFFFFF), WavParseResult::Ok,
+       400},
+      {"ds64 size of 8 GB cut to the file",
+       rf64(uint64_t{8} << 30) + fmt + chunk("data", samples, 0xFFFFFFFF), WavParseResult::Ok, 400},
+      {"ds64 size below the data", rf64(200) + fmt + chunk("data", samples, 0xFFFFFFFF),
+       WavParseResult::Ok, 200},
+      {"a 32-bit size of its own", rf64(0) + fmt + chunk("data", samples), WavParseResult::Ok, 400},
+      {"no ds64", rf64(400, "JUNK") + fmt + chunk("data", samples, 0xFFFFFFFF),
+       WavParseResult::BadDs64, 0},
+      {"ds64 too short", rf64(400, "ds64", 20) + fmt + chunk("data", samples, 0xFFFFFFFF),
+       WavParseResult::BadDs64, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WavLayout layout;
+    ASSERT_EQ(parse(c.bytes, layout), c.result);
+    if (c.result != WavParseResult::Ok) continue;
+    EXPECT_EQ(layout.dataStart, 12 + 36 + 24 + 8);
+    EXPECT_EQ(layout.dataLength, c.dataLength);
+    EXPECT_EQ(wavTotalSamples(layout), c.dataLength / 4);
+  }
+  // The 0xFFFFFFFF size means nothing in a RIFF file: it is cut to the file.
+  WavLayout layout;
+  ASSERT_EQ(parse(riffWave() + fmt + chunk("data", samples, 0xFFFFFFFF), layout),
+            WavParseResult::Ok);
+  EXPECT_EQ(layout.dataLength, 400u);
+}
+
 TEST(WavFormat, ReadsExtraBytesAndTheFactCount) {
   WavLayout layout;
   Bytes file = riffWave() +

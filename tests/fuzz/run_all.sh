@@ -37,6 +37,7 @@ fuzz_mp3_source       4096  mp3.dict
 fuzz_wav_source       4096  wav.dict
 fuzz_ogg_source       8192  ogg.dict
 fuzz_flac_plugin      4096  flac.dict
+fuzz_opus_plugin      8192  opus.dict
 fuzz_settings_file    512   settings.dict
 fuzz_playlist_file    1024  -
 fuzz_preset_file      1024  -
@@ -79,6 +80,7 @@ seed() {
     fuzz_wav_source) copy_cut "$dir" "$limit" "$fixtures"/*.wav ;;
     fuzz_ogg_source) copy_cut "$dir" "$limit" "$fixtures"/*.ogg ;;
     fuzz_flac_plugin) copy_cut "$dir" "$limit" "$fixtures"/*.flac ;;
+    fuzz_opus_plugin) copy_cut "$dir" "$limit" "$fixtures"/*.opus "$seeds"/opus/* ;;
     fuzz_settings_file) copy_cut "$dir" "$limit" "$seeds"/settings/* ;;
     fuzz_playlist_file) copy_cut "$dir" "$limit" "$seeds"/playlist/* ;;
     fuzz_preset_file) copy_cut "$dir" "$limit" "$seeds"/preset/* ;;

@@ -119,6 +119,22 @@ TEST(Mp3FileSource, RecognisesByContent) {
   EXPECT_TRUE(isMp3File(util::fromUtf8(fixturePath("mp3_mpeg25_8k.mp3"))));
 }
 
+// Free format (bit-rate index 0) gives no frame length in the header: such a
+// stream is refused, also behind an ID3v2 tag that makes it look like MP3.
+TEST(Mp3FileSource, FreeFormatStreamsAreRefused) {
+  qv::test::TempFolder folder;
+  const Bytes free = test::readFixture("mp3_free_format_100k_44k.mp3");
+  Bytes tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 10};
+  tagged.resize(20, 0);
+  tagged.insert(tagged.end(), free.begin(), free.end());
+  for (const auto& [name, bytes] : {std::pair{"free.mp3", free}, std::pair{"tagged.mp3", tagged}}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.path() + name;
+    qv::test::writeBytes(path, bytes);
+    EXPECT_FALSE(play(path).opened);
+  }
+}
+
 // Damaged input never crashes or hangs: open refuses, or the run ends in time
 // with what its frames hold.
 TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -257,6 +259,60 @@ TEST(OggFileDecoder, ChainedLinksKeepTheFirstLinksFormat) {
     uint32_t produced = 0;
     EXPECT_EQ(decoder.read(small, c.frameRoom - 1, produced, 0), OggReadResult::NoRoom);
   }
+}
+
+// The strength of a tone of hz in one channel of interleaved samples (Goertzel).
+double toneLevel(const std::vector<int16_t>& samples, int channels, int channel, double hz,
+                 double rate) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / rate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = static_cast<size_t>(channel); i < samples.size(); i += channels) {
+    const double s0 = samples[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// Each fixture carries one tone per channel, listed in WAV order (oggenc
+// stores them in Vorbis order): each must come out on its own channel.
+TEST(OggFileDecoder, MultichannelPcmComesOutInWavChannelOrder) {
+  struct Case {
+    const char* file;
+    std::vector<double> tones;  // Hz, by WAV channel
+  };
+  const Case cases[] = {
+      {"ogg_3ch_tones_44k.ogg", {440, 620, 880}},
+      {"ogg_surround51_tones_44k.ogg", {440, 620, 880, 70, 1250, 1760}},
+      {"ogg_surround71_tones_44k.ogg", {440, 620, 880, 70, 1250, 1760, 2200, 2700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    OggFileDecoder decoder;
+    ASSERT_TRUE(decoder.open(fixture16(c.file)));
+    const int channels = static_cast<int>(c.tones.size());
+    OggReadResult last;
+    const auto samples = readAll(decoder, 8192, 4096, last);
+    ASSERT_EQ(last, OggReadResult::EndOfStream);
+    ASSERT_GT(samples.size(), 8000u * channels);
+    for (int channel = 0; channel < channels; ++channel) {
+      SCOPED_TRACE(channel);
+      const double own = toneLevel(samples, channels, channel, c.tones[channel], 44100);
+      for (int other = 0; other < channels; ++other) {
+        if (other == channel) continue;
+        EXPECT_GT(own, 100 * toneLevel(samples, channels, channel, c.tones[other], 44100))
+            << c.tones[other] << " Hz";
+      }
+    }
+  }
+}
+
+// No speaker order exists past eight channels: such a stream is refused at
+// open rather than failing once the output is asked for it.
+TEST(OggFileDecoder, MoreThanEightChannelsAreRefused) {
+  OggFileDecoder decoder;
+  EXPECT_FALSE(decoder.open(fixture16("ogg_10ch_8k.ogg")));
+  EXPECT_FALSE(decoder.isOpen());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace qv::platform {
 // libavcodec at start.
 inline constexpr char16_t kCodecModuleFile[] = u"codecs.mod";
 inline constexpr char kCodecModuleEntry[] = "qvCodecModule";
-inline constexpr uint32_t kCodecModuleVersion = 1;
+inline constexpr uint32_t kCodecModuleVersion = 2;
 
 struct CodecModule {
   uint32_t version;  // kCodecModuleVersion

@@ -55,6 +55,7 @@ class PcmCopyStream final : public StreamBase {
   uint32_t sourceBytesFor(uint32_t outputBytes) const override {
     return sourceBytesFitting(outputBytes, frameBytes_, frameBytes_);
   }
+  uint64_t blockOutputBytes() const override { return frameBytes_; }
   bool convert(ConversionHeader& header) override {
     if (!begin(header)) return false;
     uint32_t n = wholeBlocks(header.sourceLength, frameBytes_);

@@ -33,10 +33,13 @@ struct WaveFormat {
 bool suggestPcmFormat(const WaveFormat& source, PcmFormat& pcm);
 
 // One step of a conversion: source bytes in, PCM out. The stream fills the
-// "used" fields; source bytes beyond the last whole block are left unused.
+// "used" fields; source bytes beyond the last whole block are left unused,
+// unless the step holds the end of the data: a short last block is then
+// decoded too, where the codec can (an ADPCM block cut short holds samples).
 struct ConversionHeader {
   const uint8_t* source = nullptr;
   uint32_t sourceLength = 0;
+  bool endOfData = false;
   uint32_t sourceUsed = 0;
   uint8_t* destination = nullptr;
   uint32_t destinationLength = 0;
@@ -65,6 +68,8 @@ class ConversionStream {
   virtual bool unprepare(ConversionHeader& header) = 0;
   // Bytes of PCM decoded and not yet delivered.
   virtual uint32_t heldBytes() const = 0;
+  // Bytes of PCM that one whole source block yields.
+  virtual uint64_t blockOutputBytes() const = 0;
   // Forgets the decoder's state and everything held back (after a seek).
   virtual void reset() = 0;
 };

@@ -14,6 +14,19 @@ namespace qv::platform {
 
 namespace {
 
+// libpng allocates what an ancillary chunk's length claims, and inflates
+// compressed text and profiles, before anything checks them: the ones not
+// used here are never kept, and any other chunk's buffer stays below this.
+constexpr png_alloc_size_t kChunkBytesMax = 1 << 20;
+constexpr png_uint_32 kCachedChunksMax = 32;  // sPLT, text and unknown chunks kept
+// Chunks of no use to the decode: passed over without a buffer.
+constexpr char kIgnoredChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+    "tEXt\0tIME\0zTXt";  // each name ends in a zero byte, the last in the string's own
+constexpr int kIgnoredChunkCount = sizeof kIgnoredChunks / 5;
+// zlib's best case: a deflate stream never expands more than this.
+constexpr uint64_t kDeflateRatioMax = 1032;
+
 struct PngJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -52,14 +65,35 @@ class PngRelease {
   PngJob& job_;
 };
 
+// Keeps libpng's own allocations to what the pixel budget needs.
+void limitPng(png_structp png, const ImageLimits& limits) {
+  const auto side = static_cast<png_uint_32>(std::clamp<int64_t>(limits.maxPixels, 1, 0x7FFFFFFF));
+  png_set_user_limits(png, side, side);
+  png_set_chunk_malloc_max(png, kChunkBytesMax);
+  png_set_chunk_cache_max(png, kCachedChunksMax);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
+                              reinterpret_cast<png_const_bytep>(kIgnoredChunks),
+                              kIgnoredChunkCount);
+}
+
+// Whether the bytes could hold the picture's rows at all: a file that cannot
+// is refused before buffers are sized by its header.
+bool rowsCanFit(const PngJob& job) {
+  const uint64_t filtered = (uint64_t{png_get_rowbytes(job.png, job.info)} + 1) * job.height;
+  return filtered <= uint64_t{job.bytes.size()} * kDeflateRatioMax;
+}
+
 // Reads the header, checks the budget and asks for 8-bit RGB or RGBA rows.
 bool startPng(PngJob& job, const ImageLimits& limits) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_read_fn(job.png, &job, readFromMemory);
+  limitPng(job.png, limits);
   png_read_info(job.png, job.info);
   job.width = png_get_image_width(job.png, job.info);
   job.height = png_get_image_height(job.png, job.info);
-  if (static_cast<int64_t>(job.width) * static_cast<int64_t>(job.height) > limits.maxPixels)
+  if (static_cast<int64_t>(job.width) * static_cast<int64_t>(job.height) > limits.maxPixels ||
+      !rowsCanFit(job))
     return false;
   const int type = png_get_color_type(job.png, job.info);
   const int depth = png_get_bit_depth(job.png, job.info);

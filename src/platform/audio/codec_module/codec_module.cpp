@@ -149,6 +149,7 @@ class DecoderStream final : public StreamBase {
   uint32_t sourceBytesFor(uint32_t outputBytes) const override {
     return sourceBytesFitting(outputBytes, blockAlign_, blockOutputBytes_);
   }
+  uint64_t blockOutputBytes() const override { return blockOutputBytes_; }
   bool convert(ConversionHeader& header) override;
   void reset() override {
     avcodec_flush_buffers(context_.get());
@@ -259,6 +260,12 @@ bool DecoderStream::convert(ConversionHeader& header) {
   for (uint32_t at = 0; at < whole; at += packetBytes) {
     if (!decodePacket(header.source + at, packetBytes, out)) return false;
     header.sourceUsed = at + packetBytes;
+  }
+  // The data's last block cut short: block codecs decode what it holds. A
+  // tail the decoder rejects (too short for a block header) is passed over.
+  if (header.endOfData && !batchBlocks_ && whole < header.sourceLength) {
+    decodePacket(header.source + whole, header.sourceLength - whole, out);
+    header.sourceUsed = header.sourceLength;
   }
   return true;
 }
