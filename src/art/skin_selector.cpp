@@ -75,7 +75,7 @@ void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
   std::vector<platform::FolderEntry> entries;
   platform::listFolder(skinsFolder + u"*.sk2", entries);
   for (platform::FolderEntry& entry : entries) {
-    if (entry.isFolder) continue;
+    if (!entry.isFile) continue;  // a folder, or a pipe that would block the loader
     if (util::CompareNames(entry.name, currentName) == 0) model.selected = model.count();
     model.items.push_back({skin::icon::SkinFile, std::move(entry.name), false, false, false});
   }
