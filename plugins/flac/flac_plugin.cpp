@@ -39,6 +39,9 @@ struct Track {
   uint64_t delivered = 0;        // sample frames handed out since the start or the last seek
   std::vector<uint8_t> pending;  // decoded PCM not yet handed out
   size_t pendingRead = 0;
+  // A frame shorter than the minimum that ends before STREAMINFO's total: it
+  // is the last one (and delivered) only if the stream ends after it.
+  std::vector<uint8_t> heldShort;
 
   unsigned frameBytes() const { return channels * outBits / 8; }
 };
@@ -121,22 +124,28 @@ void onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata
 // A frame that STREAMINFO does not describe: another format, or a block size
 // outside its bounds (only the last frame may be shorter). libFLAC would take
 // STREAMINFO's word for it, playing at the wrong speed or filling the supposed
-// gaps between frames with silence.
-bool agreesWithStreamInfo(const FLAC__FrameHeader& header) {
+// gaps between frames with silence. A short frame that ends before the total
+// may still be the last one, when the total is wrong: that is settled by
+// whether another frame follows it.
+enum class FrameFit { Agrees, ShortBeforeTotal, Disagrees };
+
+FrameFit fitsStreamInfo(const FLAC__FrameHeader& header) {
   if (header.channels != track.channels || header.bits_per_sample != track.sourceBits ||
       header.sample_rate != track.sampleRate || header.blocksize > track.maxBlockSize)
-    return false;
-  if (header.blocksize >= track.minBlockSize || track.seeking) return true;
+    return FrameFit::Disagrees;
+  if (header.blocksize >= track.minBlockSize || track.seeking) return FrameFit::Agrees;
   bool last = track.totalSamples == 0 ||
               header.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER ||
               header.number.sample_number + header.blocksize >= track.totalSamples;
-  return last;
+  return last ? FrameFit::Agrees : FrameFit::ShortBeforeTotal;
 }
 
 // Appends one frame to the pending PCM, interleaved, at the output width.
+// A held short frame followed by another one was out of bounds after all.
 FLAC__StreamDecoderWriteStatus onWrite(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                        const FLAC__int32* const buffer[], void*) {
-  if (!agreesWithStreamInfo(frame->header)) {
+  const FrameFit fit = fitsStreamInfo(frame->header);
+  if (fit == FrameFit::Disagrees || !track.heldShort.empty()) {
     track.failed = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
@@ -146,14 +155,15 @@ FLAC__StreamDecoderWriteStatus onWrite(const FLAC__StreamDecoder*, const FLAC__F
     track.pending.clear();
     track.pendingRead = 0;
   }
-  size_t at = track.pending.size();
+  std::vector<uint8_t>& into = fit == FrameFit::Agrees ? track.pending : track.heldShort;
+  size_t at = into.size();
   try {
-    track.pending.resize(at + size_t{frame->header.blocksize} * track.channels * bytes);
+    into.resize(at + size_t{frame->header.blocksize} * track.channels * bytes);
   } catch (const std::bad_alloc&) {
     track.failed = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
-  uint8_t* out = track.pending.data() + at;
+  uint8_t* out = into.data() + at;
   for (unsigned i = 0; i < frame->header.blocksize; ++i) {
     for (unsigned c = 0; c < track.channels; ++c) {
       uint32_t v = static_cast<uint32_t>(buffer[c][i]) << shift;
@@ -173,6 +183,7 @@ void onError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) 
 void dropPending() {
   track.pending.clear();
   track.pendingRead = 0;
+  track.heldShort.clear();
 }
 
 void closeFile() {
@@ -208,11 +219,14 @@ int32_t openFile(const char16_t* path, PluginTrackInfo* info) {
   track.decoder = FLAC__stream_decoder_new();
   if (!track.decoder) return 0;
   // The first frame is decoded here (and kept for the first decode call), so a
-  // file whose frames disagree with its STREAMINFO is refused at open.
+  // file whose frames disagree with its STREAMINFO is refused at open. A short
+  // first frame is the whole stream only if nothing follows it: one more is read.
   if (FLAC__stream_decoder_init_file(track.decoder, native.c_str(), onWrite, onMetadata, onError,
                                      nullptr) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
       !FLAC__stream_decoder_process_until_end_of_metadata(track.decoder) || !supported() ||
-      !FLAC__stream_decoder_process_single(track.decoder) || track.failed) {
+      !FLAC__stream_decoder_process_single(track.decoder) || track.failed ||
+      (!track.heldShort.empty() &&
+       (!FLAC__stream_decoder_process_single(track.decoder) || track.failed))) {
     closeFile();
     return 0;
   }
@@ -268,7 +282,14 @@ int32_t decode(OutputBlockHeader* block) {
       filled += static_cast<uint32_t>(n);
     }
     if (filled == room) break;
-    if (FLAC__stream_decoder_get_state(track.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM) {
+    const bool ended =
+        FLAC__stream_decoder_get_state(track.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    if (ended && !track.heldShort.empty()) {  // it was the last frame: it plays
+      track.pending.insert(track.pending.end(), track.heldShort.begin(), track.heldShort.end());
+      track.heldShort.clear();
+      continue;
+    }
+    if (ended) {
       block->filled = filled;
       track.delivered += filled / frameBytes;
       return PluginDecodeEnd;

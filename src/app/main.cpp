@@ -34,8 +34,11 @@ int run() {
 
   std::unique_ptr<platform::UserInterface> ui = platform::UserInterface::open({});
   if (!ui) {
-    std::fputs("Quorvane: there is no screen to show the player on.\n", stderr);
-    return 1;
+    std::fputs(
+        "Quorvane: there is no screen to show the player on (no display could be "
+        "reached).\n",
+        stderr);
+    return platform::kNoDisplayExitCode;
   }
   int32_t code = 0;
   {

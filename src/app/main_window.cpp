@@ -9,6 +9,7 @@
 #include "app/user_messages.h"
 #include "art/album_art.h"
 #include "dialogs/equalizer_window.h"
+#include "dialogs/stored_file_messages.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -156,7 +157,11 @@ bool MainWindow::startUp() {
   playerSink_ = platform::windowSink(window_);
   player_->setNotifyWindow(playerSink_.get());
 
-  const bool settingsRead = loadSettings({programFolder_, *player_, *this}, settings_);
+  platform::removeStaleTemporaryFiles(programFolder_);
+  platform::ReadOutcome settingsOutcome;
+  const bool settingsRead =
+      loadSettings({programFolder_, *player_, *this}, settings_, &settingsOutcome);
+  keepSettingsFile_ = settingsOutcome.status == platform::ReadStatus::Failed;
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
@@ -173,6 +178,9 @@ bool MainWindow::startUp() {
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
   browser_.initialise(player_->filePatterns());  // reads the playlist too
+  if (keepSettingsFile_)
+    show(MessageKind::Warning,
+         dialogs::unreadableFileText(settingsPath(programFolder_), settingsOutcome, false));
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -212,11 +220,21 @@ void MainWindow::destroyed() {
   platform::postQuit(0);
 }
 
+// A file that could not be read at start stays as it was; a save that fails
+// is told, and what is in memory stays for the rest of the run. Runs once: a
+// message box's own loop may see the display go and ask to close again.
 void MainWindow::closeRequested() {
-  if (playlist_) playlist_->save(programFolder_);
-  if (player_) saveSettings({programFolder_, *player_, *this}, settings_);
+  if (closeHandled_) return;
+  closeHandled_ = true;
+  int error = 0;
+  if (playlist_ && !keepPlaylistFile_ && !playlist_->save(programFolder_, &error))
+    show(MessageKind::Error, dialogs::unsavedFileText(playlistPath(programFolder_), error));
+  if (player_ && !keepSettingsFile_ &&
+      !saveSettings({programFolder_, *player_, *this}, settings_, &error))
+    show(MessageKind::Error, dialogs::unsavedFileText(settingsPath(programFolder_), error));
   options_.setBool(kTitlesFromTagsKey, titlesFromTags_);
-  options_.save(programFolder_ + std::u16string(kOptionsFileName));  // failures ignored, as above
+  // A switch lost with a failed save costs one setting; it is not worth a message.
+  options_.save(programFolder_ + std::u16string(kOptionsFileName));
 }
 
 void MainWindow::setTitlesFromTags(bool on) {
@@ -514,6 +532,8 @@ void MainWindow::openEqualizer() {
   setup.clearType = settings_.clearType != 0;
   setup.bar = *bar;
   setup.addPreset = *addPreset;
+  setup.presetFileKept = &keepPresetFile_;
+  setup.showMessage = [this](MessageKind kind, std::u16string_view text) { show(kind, text); };
   dialogs::openEqualizer(setup);
 }
 
@@ -613,7 +633,13 @@ void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags)
 // ---- BrowserHost ----
 
 void MainWindow::loadPlaylist() {
-  if (playlist_) playlist_->load(programFolder_);
+  if (!playlist_) return;
+  const PlaylistLoad load = playlist_->load(programFolder_);
+  const bool toldBefore = keepPlaylistFile_;
+  keepPlaylistFile_ = !load.mayReplace();
+  if (keepPlaylistFile_ && !toldBefore)
+    show(MessageKind::Warning,
+         dialogs::unreadableFileText(playlistPath(programFolder_), load.outcome, load.damaged));
 }
 
 int32_t MainWindow::playlistCount() const {

@@ -249,6 +249,12 @@ class MainWindow final : public SettingsUi,
   std::unique_ptr<engine::Player> player_;
   std::unique_ptr<platform::MessageSink> playerSink_;  // the Player posts through it
   AppSettings settings_;
+  // Stored files that were there but could not be read at start (or when the
+  // equalizer opened): left as they are for the rest of the run.
+  bool keepSettingsFile_ = false;
+  bool keepPlaylistFile_ = false;
+  bool keepPresetFile_ = false;
+  bool closeHandled_ = false;  // the files were saved (or kept) for this exit
   skin::Skin skin_;
   face::Face face_{skin_, *this};
   std::unique_ptr<PlaylistControl> playlist_;

@@ -19,16 +19,17 @@
 namespace qv::art {
 
 // Pictures come from outside the program, so their declared sizes are not
-// trusted. A picture may declare up to 40 million pixels (a 6000 x 6000 cover
-// shows; 60000 x 60000 is refused before any pixel buffer exists). libjpeg
-// may use 10 bytes per such pixel: a progressive file keeps all its
-// coefficients, 2 bytes per pixel and component, and up to four components
-// are shown, with room for block padding and libjpeg's row buffers. A JPEG
-// may have 100 scans (common encoders write about ten). Beyond any of these
-// the picture is abandoned.
+// trusted. A picture may declare up to 40 million pixels (a 6000 x 6000
+// baseline cover shows; 60000 x 60000 is refused before any pixel buffer
+// exists). libjpeg's working memory is held to 56 MB, so no picture costs
+// more than 64 MB: a progressive file keeps all its coefficients, 2 bytes per
+// pixel and component, so one beyond about 18 million pixels (4:2:0), 9
+// million (4:4:4) or 7 million (CMYK) is refused when its buffer is asked
+// for. A JPEG may have 100 scans (common encoders write about ten). Beyond
+// any of these the picture is abandoned.
 inline constexpr int64_t kMaxPicturePixels = 40'000'000;
 inline constexpr int32_t kMaxJpegScans = 100;
-inline constexpr int64_t kMaxDecoderBytes = kMaxPicturePixels * 10;
+inline constexpr int64_t kMaxDecoderBytes = 56ll << 20;
 inline constexpr platform::ImageLimits kPictureLimits{kMaxPicturePixels, kMaxJpegScans,
                                                       kMaxDecoderBytes};
 

@@ -27,7 +27,7 @@ std::vector<std::u16string> folderPictureFiles(std::u16string_view folder) {
   for (std::u16string_view wanted : kPictureNames) {
     std::vector<std::u16string> spellings;
     for (const platform::FolderEntry& e : entries)
-      if (!e.isFolder && util::matchesWildcard(wanted, e.name)) spellings.push_back(e.name);
+      if (e.isFile && util::matchesWildcard(wanted, e.name)) spellings.push_back(e.name);
     std::sort(spellings.begin(), spellings.end(), [wanted](const auto& a, const auto& b) {
       if ((a == wanted) != (b == wanted)) return a == wanted;
       const int order = util::CompareNames(a, b);

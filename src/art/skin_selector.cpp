@@ -77,7 +77,7 @@ void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
   platform::listFolder(skinsFolder + u"*.sk2", entries);
   std::vector<std::u16string> names;
   for (platform::FolderEntry& entry : entries)
-    if (!entry.isFolder) names.push_back(std::move(entry.name));
+    if (entry.isFile) names.push_back(std::move(entry.name));  // not a folder, nor a pipe that would block the loader
   // Name order as the media browser lists files; stable, so names equal apart
   // from case keep the folder's order among themselves.
   std::stable_sort(names.begin(), names.end(),

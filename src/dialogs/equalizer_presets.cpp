@@ -30,16 +30,18 @@ bool readPreset(util::ByteReader& reader, EqualizerPreset& preset) {
 
 }  // namespace
 
-std::vector<EqualizerPreset> parsePresets(std::span<const uint8_t> bytes) {
+std::vector<EqualizerPreset> parsePresets(std::span<const uint8_t> bytes, bool* whole) {
   util::ByteReader reader(bytes);
   uint16_t count = 0;
   std::vector<EqualizerPreset> presets;
+  if (whole) *whole = bytes.empty();  // an empty file holds no presets
   if (!reader.readU16(count)) return presets;
   for (uint16_t i = 0; i < count; ++i) {
     EqualizerPreset preset;
-    if (!readPreset(reader, preset)) break;
+    if (!readPreset(reader, preset)) return presets;
     presets.push_back(std::move(preset));
   }
+  if (whole) *whole = true;
   return presets;
 }
 
@@ -58,21 +60,21 @@ std::vector<uint8_t> serializePresets(std::span<const EqualizerPreset> presets) 
   return writer.take();
 }
 
-std::vector<EqualizerPreset> loadPresetFile(std::u16string_view path) {
-  platform::File file = platform::File::openForReading(path);
-  if (!file) return {};
+PresetFileLoad loadPresetFile(std::u16string_view path) {
+  PresetFileLoad load;
+  std::vector<uint8_t> bytes;
   // A file larger than the limit gives the whole presets of its first part.
-  const int64_t size = file.size();
-  if (size <= 0) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, kMaxPresetFileBytes)));
-  const int64_t got = file.read(bytes.data(), bytes.size());
-  if (got < 0) return {};
-  bytes.resize(static_cast<size_t>(got));
-  return parsePresets(bytes);
+  load.outcome = platform::readFileStart(path, bytes, kMaxPresetFileBytes);
+  if (load.outcome.status != platform::ReadStatus::Read) return load;
+  bool whole = false;
+  load.presets = parsePresets(bytes, &whole);
+  load.damaged = !whole;
+  return load;
 }
 
-bool savePresetFile(std::u16string_view path, std::span<const EqualizerPreset> presets) {
-  return platform::replaceFileAtomically(path, serializePresets(presets));
+bool savePresetFile(std::u16string_view path, std::span<const EqualizerPreset> presets,
+                    int* error) {
+  return platform::replaceFileAtomically(path, serializePresets(presets), error);
 }
 
 }  // namespace qv::dialogs

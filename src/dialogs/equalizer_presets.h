@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/player_types.h"
+#include "platform/system/files.h"
 
 namespace qv::dialogs {
 
@@ -30,14 +31,27 @@ struct EqualizerPreset {
 // The whole presets the bytes hold, in order, with enabled 0 and no command
 // ids. Reading stops at the first preset whose name or positions run past the
 // end, and after the count given by the file.
-std::vector<EqualizerPreset> parsePresets(std::span<const uint8_t> bytes);
+// whole (when given) tells whether every counted preset was there.
+std::vector<EqualizerPreset> parsePresets(std::span<const uint8_t> bytes, bool* whole = nullptr);
 // The file's bytes for presets (only the low byte of each position is kept).
 // Beyond 65535 presets, or a name beyond 65535 units, the rest is left out.
 std::vector<uint8_t> serializePresets(std::span<const EqualizerPreset> presets);
 
-// No presets when the file cannot be opened or read.
-std::vector<EqualizerPreset> loadPresetFile(std::u16string_view path);
-// Replaces the file atomically; false when it could not be written.
-bool savePresetFile(std::u16string_view path, std::span<const EqualizerPreset> presets);
+// What reading the file found. Only a missing file, or one read whole, may be
+// written over without losing presets the user stored.
+struct PresetFileLoad {
+  std::vector<EqualizerPreset> presets;  // none when the file cannot be read
+  platform::ReadOutcome outcome;
+  bool damaged = false;  // read, but its count promised more than it holds
+  bool mayReplace() const {
+    return outcome.status == platform::ReadStatus::Missing ||
+           (outcome.status == platform::ReadStatus::Read && !damaged);
+  }
+};
+PresetFileLoad loadPresetFile(std::u16string_view path);
+// Replaces the file atomically; false when it could not be written, with the
+// system's error number in error (when given).
+bool savePresetFile(std::u16string_view path, std::span<const EqualizerPreset> presets,
+                    int* error = nullptr);
 
 }  // namespace qv::dialogs

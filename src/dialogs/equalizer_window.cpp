@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "dialogs/stored_file_messages.h"
 #include "platform/screen/drawing.h"
 #include "platform/screen/font.h"
 #include "platform/screen/soft_key_menu.h"
@@ -52,8 +53,10 @@ struct EqualizerState {
   EqualizerView view;
   EqualizerSetup setup;
   platform::SoftKeyMenu menu;
-  uint32_t commandsGiven = 0;  // preset command ids handed out; never reused
-  platform::Surface picture;   // the off-screen W x H picture
+  uint32_t commandsGiven = 0;     // preset command ids handed out; never reused
+  platform::Surface picture;      // the off-screen W x H picture
+  bool keepFile = false;          // the preset file could not be read: never written
+  std::u16string pendingMessage;  // told once the window shows
 };
 
 std::unique_ptr<EqualizerState> g_state;
@@ -312,20 +315,43 @@ bool created(Window window, const EqualizerSetup& setup) {
   // The menu starts without the check mark, so the mode starts off with it.
   state.view.removeMode = false;
   state.view.layout.panel = {2, 0, setup.screen.width - 2, 0};
-  for (EqualizerPreset& preset : loadPresetFile(setup.presetPath)) {
+  PresetFileLoad load = loadPresetFile(setup.presetPath);
+  state.keepFile = !load.mayReplace();
+  for (EqualizerPreset& preset : load.presets) {
     preset.commandId = kFirstPresetCommand + state.commandsGiven++;
     appendPresetItem(preset);
     state.view.presets.push_back(std::move(preset));
   }
   if (state.view.presets.empty()) showNoPresets();
   if (setup.player) state.view.settings = setup.player->getEqualizer();
+  const bool toldBefore = setup.presetFileKept && *setup.presetFileKept;
+  if (setup.presetFileKept) *setup.presetFileKept = state.keepFile;
+  if (state.keepFile && !toldBefore)
+    state.pendingMessage = unreadableFileText(setup.presetPath, load.outcome, load.damaged);
   return true;
 }
 
+void showFileMessage(const EqualizerSetup& setup, Window owner, skin::MessageKind kind,
+                     std::u16string_view text) {
+  if (setup.showMessage) {
+    setup.showMessage(kind, text);
+    return;
+  }
+  if (kind == skin::MessageKind::Error)
+    platform::messageBox(owner, text, u"Error", platform::MessageIcon::Error);
+  else
+    platform::messageBox(owner, text, u"Warning", platform::MessageIcon::Warning);
+}
+
+// The presets in memory go to the file unless it is one that could not be
+// read; a failed save is told, over whatever window is active by then.
 void destroyed() {
   if (!g_state) return;
-  savePresetFile(g_state->setup.presetPath, g_state->view.presets);
-  g_state.reset();
+  const std::unique_ptr<EqualizerState> state = std::move(g_state);
+  int error = 0;
+  if (!state->keepFile && !savePresetFile(state->setup.presetPath, state->view.presets, &error))
+    showFileMessage(state->setup, platform::kNoWindow, skin::MessageKind::Error,
+                    unsavedFileText(state->setup.presetPath, error));
 }
 
 const EqualizerSetup* g_pendingSetup = nullptr;  // read by the creation message
@@ -430,6 +456,12 @@ bool openEqualizer(const EqualizerSetup& setup, platform::ShowCommand show) {
   }
   platform::showWindow(window, show);
   platform::updateWindow(window);
+  // Told once the window shows, so the box stands over it.
+  if (g_state && !g_state->pendingMessage.empty()) {
+    const std::u16string text = std::move(g_state->pendingMessage);
+    g_state->pendingMessage.clear();
+    showFileMessage(g_state->setup, window, skin::MessageKind::Warning, text);
+  }
   return true;
 }
 

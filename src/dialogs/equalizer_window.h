@@ -9,6 +9,7 @@
 // Thread: user-interface thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_system.h"
 #include "platform/widgets/dialog_template.h"
+#include "skin/skin_loader.h"
 
 namespace qv::dialogs {
 
@@ -53,6 +55,12 @@ struct EqualizerSetup {
   platform::SoftKeyBarSpec bar;      // "Presets" with its menu, and "OK"
   // The add preset dialog; its controls must outlive the window.
   platform::DialogTemplate addPreset;
+  // Set while the preset file is there but cannot be read: it is then never
+  // written, and the user is told once. Owned by the caller, kept across
+  // windows for the run; may be null (told at every opening).
+  bool* presetFileKept = nullptr;
+  // Shows a message about the preset file; a message box when empty.
+  std::function<void(skin::MessageKind, std::u16string_view)> showMessage;
 };
 
 // The panel and what the sliders derive from it, in client pixels.

@@ -1,5 +1,6 @@
 #include "lists/media_browser.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -49,6 +50,7 @@ FolderContents readFolder(std::u16string_view folder,
       contents.folders.push_back(std::move(entry.name));
       continue;
     }
+    if (!entry.isFile) continue;  // a pipe or device would block whoever plays it
     const size_t group = firstMatch(songPatterns, entry.name);
     if (group < groups.size())
       groups[group].push_back(std::move(entry.name));
@@ -60,10 +62,11 @@ FolderContents readFolder(std::u16string_view folder,
   return contents;
 }
 
-void exchangeSortByName(std::vector<std::u16string>& texts) {
-  for (size_t i = 0; i < texts.size(); ++i)
-    for (size_t j = i + 1; j < texts.size(); ++j)
-      if (util::CompareNames(texts[i], texts[j]) > 0) std::swap(texts[i], texts[j]);
+void sortByName(std::vector<std::u16string>& texts) {
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const std::u16string& a, const std::u16string& b) {
+                     return util::CompareNames(a, b) < 0;
+                   });
 }
 
 MediaBrowser::MediaBrowser(BrowserHost& host) : host_(host) {}
@@ -92,9 +95,9 @@ void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
 
 void MediaBrowser::listFolder(std::u16string_view folder) {
   FolderContents contents = readFolder(folder, songPatterns_);
-  exchangeSortByName(contents.folders);
-  exchangeSortByName(contents.songs);
-  exchangeSortByName(contents.lists);
+  sortByName(contents.folders);
+  sortByName(contents.songs);
+  sortByName(contents.lists);
   ListModel& model = state_.browser;
   model.items.clear();
   for (auto& name : contents.folders) model.items.push_back(folderRow(std::move(name)));
@@ -112,7 +115,7 @@ void MediaBrowser::listFolder(std::u16string_view folder) {
 std::vector<std::u16string> MediaBrowser::collectSongs(std::u16string_view folder) const {
   std::vector<std::u16string> paths = readFolder(folder, songPatterns_).songs;
   for (auto& path : paths) path.insert(0, folder);
-  exchangeSortByName(paths);
+  sortByName(paths);
   return paths;
 }
 
@@ -128,11 +131,11 @@ void MediaBrowser::addFolderTree(std::u16string_view top) {
     if (!platform::identifyFolder(folder, identity) || !walked.insert(identity).second) continue;
     FolderContents contents = readFolder(folder, songPatterns_);
     for (auto& name : contents.songs) name.insert(0, folder);
-    exchangeSortByName(contents.songs);
+    sortByName(contents.songs);
     if (!appendAll(contents.songs)) return;  // full
     // The order the browser shows, not the file system's (random on hashed
     // folders), so a tree is added as it is seen.
-    exchangeSortByName(contents.folders);
+    sortByName(contents.folders);
     for (auto it = contents.folders.rbegin(); it != contents.folders.rend(); ++it)
       pending.push_back(folder + *it + kSeparator);
   }

@@ -125,9 +125,9 @@ struct FolderContents {
 FolderContents readFolder(std::u16string_view folder,
                           const std::vector<std::u16string>& songPatterns);
 
-// Orders by util::CompareNames with the program's exchange sort: for each
-// position, each later one holding a smaller text is exchanged into it.
-void exchangeSortByName(std::vector<std::u16string>& texts);
+// Orders by util::CompareNames in O(n log n); names that compare equal keep
+// the order they came in (the file system's).
+void sortByName(std::vector<std::u16string>& texts);
 
 class MediaBrowser {
  public:

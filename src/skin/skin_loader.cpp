@@ -36,13 +36,14 @@ bool sameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// Files (not folders) in folder matching pattern, in the file system's order.
+// Regular files (or links to them) in folder matching pattern, in the file
+// system's order: a pipe would block the loader.
 std::vector<std::u16string> listFiles(const std::u16string& folder, std::u16string_view pattern) {
   std::vector<platform::FolderEntry> entries;
   platform::listFolder(folder + std::u16string(pattern), entries);
   std::vector<std::u16string> names;
   for (auto& entry : entries)
-    if (!entry.isFolder) names.push_back(std::move(entry.name));
+    if (entry.isFile) names.push_back(std::move(entry.name));
   return names;
 }
 

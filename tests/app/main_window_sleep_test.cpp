@@ -180,7 +180,9 @@ TEST_F(MainWindowSleepTest, CloseApplicationSavesBothFilesAndEndsWithCodeZero) {
 
   EXPECT_EQ(runLoopWhile([&] { platform::advanceTime(ui_.clock(), 60000); }), 0);
   EXPECT_FALSE(platform::isWindow(w()));
-  EXPECT_EQ(app::loadPlaylist(folder_.path16()).current(), 1);
+  app::Playlist savedList;
+  app::loadPlaylist(folder_.path16(), savedList);
+  EXPECT_EQ(savedList.current(), 1);
   app::AppSettings saved;
   ASSERT_TRUE(app::decodeSettingsFile(test::readBytes(folder_.path() + "config.dat"), saved));
   EXPECT_EQ(saved.volume, 95);

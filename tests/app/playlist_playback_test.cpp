@@ -112,7 +112,8 @@ TEST_F(PlaylistPlaybackTest, UnopenableEntryIsDroppedAndTheNextPlays) {
   EXPECT_EQ(playedRates.front(), kThird.sampleRate);
 
   ASSERT_TRUE(control->save(folder.path16()));
-  const Playlist saved = loadPlaylist(folder.path16());
+  Playlist saved;
+  loadPlaylist(folder.path16(), saved);
   ASSERT_EQ(saved.count(), 2);
   EXPECT_EQ(saved.entry(1), folder.path16() + u"Dritte - Drei.mp3");
 }

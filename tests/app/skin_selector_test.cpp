@@ -6,6 +6,7 @@
 #include "art/skin_selector.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -200,6 +201,7 @@ TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
   std::filesystem::create_directories(skins);
   for (const char* name : {"Mine.sk2", "MINE.sk2", "other.sk2", "mine.sk2x"})
     test::writeBytes(skins + name, {0});
+  ASSERT_EQ(::mkfifo((skins + "pipe.sk2").c_str(), 0600), 0);  // would block the loader
   const std::vector<std::u16string> order = nameOrder(skins);
   const auto lastOf = [&](std::vector<std::u16string> equal) {
     int32_t last = -1;

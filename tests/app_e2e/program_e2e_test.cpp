@@ -46,6 +46,7 @@
 #include "support/headless_ui.h"
 #include "support/plain_ov_read.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "util/utf.h"
 
 extern char** environ;
@@ -163,11 +164,16 @@ class Child {
 };
 
 // Whether a process listens on the abstract UNIX socket of that name.
-bool listening(const std::string& name) {
+// Whether a socket file of that path listens (the table ends each line with it).
+bool listening(const std::string& path) {
   std::ifstream table("/proc/net/unix");
   for (std::string line; std::getline(table, line);)
-    if (line.size() > name.size() + 1 && line.ends_with("@" + name)) return true;
+    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
   return false;
+}
+
+std::string socketOf(const std::string& folder) {
+  return platform::SingleInstance::socketPath(platform::SingleInstance::runtimeFolder(), folder);
 }
 
 const std::vector<std::string> kQuietChild = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
@@ -216,7 +222,7 @@ TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
 
   Child first(folder.path() + "quorvane", kQuietChild);
   ASSERT_TRUE(first.started());
-  const std::string name = platform::SingleInstance::socketName(folder.path());
+  const std::string name = socketOf(folder.path());
   const auto end = Clock::now() + std::chrono::seconds(10);
   while (!listening(name) && Clock::now() < end && !first.waitExit(0))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -234,6 +240,22 @@ TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
   // The first run kept the default skin for its screen and deleted the other one.
   EXPECT_TRUE(fs::exists(folder.path() + "skins/default-240-320.sk2"));
   EXPECT_FALSE(fs::exists(folder.path() + "skins/default-480-640.sk2"));
+}
+
+// Without a display the player must not run where nobody sees it (and make
+// every later start end "to bring it to the front"): it says so and ends.
+TEST(ProgramE2e, WithoutADisplayTheStartSaysSoAndEndsWithItsOwnCode) {
+  ProgramFolder folder;
+  ASSERT_TRUE(folder.ready());
+  const auto started = Clock::now();
+  const test::ToolRun run = test::runCommand(
+      "exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:1999 SDL_AUDIODRIVER=dummy "
+      "timeout -s KILL 10 " +
+      folder.path() + "quorvane 2>&1");
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  EXPECT_EQ(run.exitCode, platform::kNoDisplayExitCode) << run.output;
+  EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+  EXPECT_LT(seconds, 1.0);
 }
 
 TEST(ProgramE2e, TheSameFolderRunsOnceForEachUser) {
@@ -254,12 +276,14 @@ TEST(ProgramE2e, TheSameFolderRunsOnceForEachUser) {
 
   Child first(folder.path() + "quorvane", kQuietChild);
   ASSERT_TRUE(first.started());
-  ASSERT_TRUE(waitListening(platform::SingleInstance::socketName(folder.path()), first));
+  ASSERT_TRUE(waitListening(socketOf(folder.path()), first));
 
   Child second(folder.path() + "quorvane", kQuietChild, other);
   ASSERT_TRUE(second.started());
   const bool secondListens =
-      waitListening(platform::SingleInstance::socketName(folder.path(), other), second);
+      waitListening(platform::SingleInstance::socketPath(
+                        platform::SingleInstance::fallbackRuntimeFolder(other), folder.path()),
+                    second);
   const std::optional<int> secondEnded = second.waitExit(500);
   if (secondEnded == kCannotChangeUser)
     FAIL() << "the second start could not change its user id to " << other

@@ -175,6 +175,19 @@ TEST_F(AlbumArt, ShowsTheCoverInsideAnMp3WhenItsFolderHasNone) {
   EXPECT_TRUE(areaIs(skin_.faceBuffer(), box_, kRed));
 }
 
+// An interlaced PNG comes in passes over all its rows: only the rows kept
+// for the box are held, never the whole picture (here 75 MB).
+TEST_F(AlbumArt, ALargeInterlacedPngHoldsOnlyTheRowsItKeeps) {
+  put("interlaced/song.mp3", mp3WithCover(interlacedSolidPng(5000, 5000, kGreen)));
+  AllocationWatch watch;
+  const std::optional<platform::Surface> picture = art::findAlbumArt(song("interlaced"), {100, 80});
+  const size_t largest = watch.largest();
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->size(), (platform::Size{100, 100}));
+  EXPECT_TRUE(areaIs(*picture, picture->bounds(), kGreen));
+  EXPECT_LT(largest, 16u << 20);
+}
+
 TEST_F(AlbumArt, EmbeddedPicturesKeepTheLimits) {
   // An embedded PNG shows too; pictures declaring 60000 x 60000 do not.
   const std::vector<uint8_t> png = solidPng(20, 20, kGreen);

@@ -68,6 +68,60 @@ inline std::vector<uint8_t> withPngHeader(std::vector<uint8_t> png, uint32_t wid
   return png;
 }
 
+// An interlaced (Adam7) RGB PNG of one colour, compressed as it is made, so
+// that a large one costs the test little memory.
+inline std::vector<uint8_t> interlacedSolidPng(uint32_t width, uint32_t height,
+                                               platform::Colour colour) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&out](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (24 - 8 * i)));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + typeAt, 4 + length);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  };
+  std::vector<uint8_t> header;
+  for (uint32_t v : {width, height})
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+  header.insert(header.end(), {8, 2, 0, 0, 1});  // 8-bit RGB, Adam7
+  chunk("IHDR", header);
+
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::vector<uint8_t> compressed;
+  std::vector<uint8_t> buffer(1 << 16);
+  const auto feed = [&](std::vector<uint8_t>& in, int flush) {
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(in.size());
+    int result = Z_OK;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      result = deflate(&z, flush);
+      compressed.insert(compressed.end(), buffer.data(), z.next_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && result == Z_OK));
+  };
+  constexpr uint32_t kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<uint8_t> row;
+  for (const auto& p : kPass) {
+    const uint32_t across = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+    const uint32_t down = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+    if (across == 0) continue;
+    row.assign(1, 0);  // filter: none
+    for (uint32_t x = 0; x < across; ++x) row.insert(row.end(), {colour.r, colour.g, colour.b});
+    for (uint32_t y = 0; y < down; ++y) feed(row, Z_NO_FLUSH);
+  }
+  std::vector<uint8_t> none;
+  feed(none, Z_FINISH);
+  deflateEnd(&z);
+  chunk("IDAT", compressed);
+  chunk("IEND", {});
+  return out;
+}
+
 inline int colourDistance(platform::Colour a, platform::Colour b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }

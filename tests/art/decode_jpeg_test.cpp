@@ -10,6 +10,7 @@
 #include "art/album_art.h"
 #include "art_test_support.h"
 #include "support/jpeg_builder.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
 
@@ -119,6 +120,22 @@ TEST_F(DecodeJpeg, ShowsA6000By6000Cover) {
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->size(), (Size{750, 750}));
   EXPECT_TRUE(areaIs(*decoded, decoded->bounds(), {150, 150, 150}));
+}
+
+// A progressive file keeps all its coefficients while it decodes (here 72 MB
+// for 3000 x 3000 in four components): beyond the decoder's allowance it is
+// refused before they are allocated.
+TEST_F(DecodeJpeg, AProgressiveFileBeyondTheAllowanceIsRefusedCheaply) {
+  JpegRecipe recipe;
+  recipe.width = recipe.height = 3000;
+  recipe.colours = JpegColours::AdobeCmyk;
+  recipe.scans = JpegScans::Progressive;
+  recipe.quality = 50;
+  const std::u16string path = put(makeJpeg(recipe));
+  ASSERT_TRUE(test::resetPeakResident());
+  const size_t before = test::residentBytes();
+  EXPECT_FALSE(art::decodeJpeg(path, {100, 80}).has_value());
+  EXPECT_LT(test::peakResidentBytes() - before, 64u << 20);
 }
 
 // None of these shows, none crashes, none allocates anything near the size

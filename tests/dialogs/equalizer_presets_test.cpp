@@ -98,22 +98,25 @@ TEST(PresetFile, DamagedFilesGiveTheWholePresetsTheyHold) {
     const char* what;
     Bytes bytes;
     size_t presets;
+    bool whole;  // every counted preset is there
   };
   const std::vector<Case> cases = {
-      {"empty file", {}, 0},
-      {"one byte of count", {2}, 0},
-      {"count 0 with presets after it", withCount(0), 0},
-      {"count above what follows", withCount(0xFFFF), 2},
-      {"count below what follows", withCount(1), 1},
-      {"cut inside the second name", cut(firstEnd + 5), 1},
-      {"cut inside the second positions", cut(whole.size() - 1), 1},
-      {"cut inside the first length", cut(3), 0},
-      {"name length beyond the file", hugeName, 1},
-      {"name length reaching into the next preset", tooLongForItsBands, 1},
+      {"empty file", {}, 0, true},
+      {"one byte of count", {2}, 0, false},
+      {"count 0 with presets after it", withCount(0), 0, true},
+      {"count above what follows", withCount(0xFFFF), 2, false},
+      {"count below what follows", withCount(1), 1, true},
+      {"cut inside the second name", cut(firstEnd + 5), 1, false},
+      {"cut inside the second positions", cut(whole.size() - 1), 1, false},
+      {"cut inside the first length", cut(3), 0, false},
+      {"name length beyond the file", hugeName, 1, false},
+      {"name length reaching into the next preset", tooLongForItsBands, 1, false},
   };
   for (const Case& c : cases) {
-    const auto presets = dialogs::parsePresets(c.bytes);
+    bool read = !c.whole;
+    const auto presets = dialogs::parsePresets(c.bytes, &read);
     EXPECT_EQ(presets.size(), c.presets) << c.what;
+    EXPECT_EQ(read, c.whole) << c.what << ": whether a save would lose nothing";
     if (!presets.empty()) {
       EXPECT_EQ(presets[0].name.size(), hugeName == c.bytes ? 2u : 4u) << c.what;
     }
@@ -124,17 +127,17 @@ TEST(PresetFile, SavedFileLoadsBackAndReplacesTheOld) {
   test::TempFolder folder;
   ASSERT_TRUE(folder.created());
   const std::u16string path = folder.path16() + u"preset.eql";
-  EXPECT_TRUE(dialogs::loadPresetFile(path).empty()) << "missing file";
+  EXPECT_TRUE(dialogs::loadPresetFile(path).presets.empty()) << "missing file";
 
   const auto presets = dialogs::parsePresets(twoPresets());
   ASSERT_TRUE(dialogs::savePresetFile(path, presets));
   std::ifstream in(folder.path() + "preset.eql", std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), twoPresets());
-  EXPECT_EQ(dialogs::loadPresetFile(path), presets);
+  EXPECT_EQ(dialogs::loadPresetFile(path).presets, presets);
 
   ASSERT_TRUE(dialogs::savePresetFile(path, {}));
   EXPECT_EQ(std::filesystem::file_size(folder.path() + "preset.eql"), 2u);
-  EXPECT_TRUE(dialogs::loadPresetFile(path).empty());
+  EXPECT_TRUE(dialogs::loadPresetFile(path).presets.empty());
   EXPECT_FALSE(dialogs::savePresetFile(folder.path16() + u"no/such/folder/preset.eql", presets));
 }
 
@@ -150,7 +153,9 @@ TEST(PresetFile, OversizedFileIsReadUpToTheLimit) {
     std::ofstream out(folder.path() + "preset.eql", std::ios::binary);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  const auto presets = dialogs::loadPresetFile(folder.path16() + u"preset.eql");
+  const dialogs::PresetFileLoad load = dialogs::loadPresetFile(folder.path16() + u"preset.eql");
+  EXPECT_TRUE(load.damaged) << "presets beyond the limit would be lost by a save";
+  const auto& presets = load.presets;
   EXPECT_EQ(presets.size(), (dialogs::kMaxPresetFileBytes - 2) / 60013);
   ASSERT_FALSE(presets.empty());
   EXPECT_EQ(presets.back().name, name);

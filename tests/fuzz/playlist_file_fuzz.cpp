@@ -21,7 +21,8 @@ using fuzz::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::writeInput(std::string(util::toUtf8(app::kPlaylistFileName)), data, size);
-  const app::Playlist playlist = app::loadPlaylist(util::fromUtf8(fuzz::inputFolder()));
+  app::Playlist playlist;
+  app::loadPlaylist(util::fromUtf8(fuzz::inputFolder()), playlist);
   if (size < 4) {
     if (!playlist.empty()) fail("entries from a file without a header");
     return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path =
       fuzz::writeInput(std::string(util::toUtf8(dialogs::kPresetFileName)), data, size);
   const std::vector<dialogs::EqualizerPreset> presets =
-      dialogs::loadPresetFile(util::fromUtf8(path));
+      dialogs::loadPresetFile(util::fromUtf8(path)).presets;
   if (size < 2) {
     if (!presets.empty()) fail("presets from a file without a count");
     return 0;

@@ -156,6 +156,9 @@ class MediaBrowserTest : public ListWindowTest {
 TEST_F(MediaBrowserTest, ListsFoldersThenSongsInNameOrderWithoutHiddenOrForeignFiles) {
   make({"beta/", "Alpha/", ".hidden/", "z.mp3/", "b.ogg", "A.MP3", "c.wav", "notes.txt", ".x.mp3",
         "d.mp3"});
+  // A pipe named as a song, and a link to it, would block whoever plays them.
+  ASSERT_EQ(::mkfifo((tmp_.path() + "pipe.mp3").c_str(), 0600), 0);
+  std::filesystem::create_symlink(tmp_.path() + "pipe.mp3", tmp_.path() + "link.mp3");
   start();
   EXPECT_EQ(browser_.currentFolder(), tmp_.path16());
   EXPECT_EQ(host_.loads, 1);
@@ -219,14 +222,13 @@ TEST_F(MediaBrowserTest, NamesDifferingOnlyInAsciiCaseSortAsEqualAndAccentsAreNo
   EXPECT_EQ(t[6], u"\u00E9a.mp3");
 }
 
-TEST_F(MediaBrowserTest, ExchangeSortKeepsItsOwnOrderForEqualNames) {
-  // Position 0 takes the first smaller name met, later equal ones stay put.
+TEST_F(MediaBrowserTest, SortKeepsTheFolderOrderOfEqualNames) {
   std::vector<std::u16string> names = {u"b", u"B", u"a", u"A"};
-  lists::exchangeSortByName(names);
+  lists::sortByName(names);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"A", u"b", u"B"}));
   names = {u"B", u"a", u"b", u"A"};
-  lists::exchangeSortByName(names);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"A", u"b", u"B"}));
+  lists::sortByName(names);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"A", u"B", u"b"}));
 }
 
 TEST_F(MediaBrowserTest, NamesThatAreNotUtf8AreListedAndAddedByteForByte) {

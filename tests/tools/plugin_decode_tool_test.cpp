@@ -150,6 +150,10 @@ TEST(FlacPlugin, StreamInfoThatDisagreesWithTheFrames) {
       {"flac_streaminfo_total_half", 0, 11025,
        "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=213 frameBytes=0 "
        "samplesPerFrame=0 totalSamples=11025 durationMs=250\n"},
+      // The short last frame ends the stream before the total: all its samples play.
+      {"flac_streaminfo_total_double", 0, 22050,
+       "kind=4 mpegVersion=0 layer=0 channels=1 sampleRate=44100 bitrate=53 frameBytes=0 "
+       "samplesPerFrame=0 totalSamples=44100 durationMs=1000\n"},
       {"flac_streaminfo_block_65535", 1, 0, ""},
       {"flac_streaminfo_rate_8000", 1, 0, ""},
   };

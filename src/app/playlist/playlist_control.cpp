@@ -27,13 +27,14 @@ PlaylistControl::PlaylistControl(engine::Player& player, PlaylistScreen& screen,
                                  RandomSource random)
     : player_(player), screen_(screen), random_(random ? std::move(random) : systemRandom()) {}
 
-void PlaylistControl::load(const std::u16string& programFolder) {
-  playlist = loadPlaylist(programFolder);
+PlaylistLoad PlaylistControl::load(const std::u16string& programFolder) {
+  const PlaylistLoad load = loadPlaylist(programFolder, playlist);
   if (!playlist.holds(playlist.current())) playlist.setCurrent(0);
+  return load;
 }
 
-bool PlaylistControl::save(const std::u16string& programFolder) const {
-  return savePlaylist(programFolder, playlist);
+bool PlaylistControl::save(const std::u16string& programFolder, int* error) const {
+  return savePlaylist(programFolder, playlist, error);
 }
 
 bool PlaylistControl::playerIsPlaying() const {

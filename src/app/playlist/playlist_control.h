@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/playlist/playlist.h"
+#include "app/playlist/playlist_file.h"
 #include "app/playlist/playlist_screen.h"
 #include "engine/player.h"
 #include "face/track_tags.h"
@@ -30,8 +31,9 @@ class PlaylistControl {
   PlaylistControl(engine::Player& player, PlaylistScreen& screen, RandomSource random = {});
 
   // Reads playlist.qpl and makes current a valid entry (0 when it is not).
-  void load(const std::u16string& programFolder);
-  bool save(const std::u16string& programFolder) const;
+  PlaylistLoad load(const std::u16string& programFolder);
+  // error (when given) receives the system's error number of a failure.
+  bool save(const std::u16string& programFolder, int* error = nullptr) const;
 
   // Starts the entry at playingIndex, dropping entries the Player cannot open
   // and trying the one that takes their place (wrapping to the first with

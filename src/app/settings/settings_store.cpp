@@ -10,22 +10,12 @@ namespace qv::app {
 
 namespace {
 
-std::u16string settingsPath(const SettingsContext& context) {
-  return context.programFolder + std::u16string(kSettingsFileName);
-}
-
 // Reads no more than the longest layout: whatever follows it is ignored.
-bool readSettingsFile(const std::u16string& path, AppSettings& settings) {
-  platform::File file = platform::File::openForReading(path);
-  if (!file) return false;
-  const int64_t size = file.size();
-  std::vector<uint8_t> bytes(
-      size < 0 ? kMaxSettingsFileBytes
-               : static_cast<size_t>(std::min<int64_t>(size, kMaxSettingsFileBytes)));
-  const int64_t got = file.read(bytes.data(), bytes.size());
-  if (got < 0) return false;
-  bytes.resize(static_cast<size_t>(got));
-  return decodeSettingsFile(bytes, settings);
+bool readSettingsFile(const std::u16string& path, AppSettings& settings,
+                      platform::ReadOutcome& outcome) {
+  std::vector<uint8_t> bytes;
+  outcome = platform::readFileStart(path, bytes, kMaxSettingsFileBytes);
+  return outcome.status == platform::ReadStatus::Read && decodeSettingsFile(bytes, settings);
 }
 
 void handOver(const SettingsContext& context, AppSettings& settings,
@@ -42,13 +32,20 @@ void handOver(const SettingsContext& context, AppSettings& settings,
 
 }  // namespace
 
-bool loadSettings(const SettingsContext& context, AppSettings& settings) {
+std::u16string settingsPath(const std::u16string& programFolder) {
+  return programFolder + std::u16string(kSettingsFileName);
+}
+
+bool loadSettings(const SettingsContext& context, AppSettings& settings,
+                  platform::ReadOutcome* outcome) {
   engine::OutputSettings output = context.player.getOutputSettings();
   output.decodePriority = kNormalDecodePriority;
   output.reserved = {0, 0, 0, 0};
 
   settings = AppSettings{};
-  const bool valid = readSettingsFile(settingsPath(context), settings);
+  platform::ReadOutcome read;
+  const bool valid = readSettingsFile(settingsPath(context.programFolder), settings, read);
+  if (outcome) *outcome = read;
   keepInRange(settings);
   handOver(context, settings, output);
   return valid;
@@ -58,14 +55,15 @@ bool settingsFileFound(const std::u16string& programFolder) {
   return platform::nameExists(programFolder + std::u16string(kSettingsFileName));
 }
 
-bool saveSettings(const SettingsContext& context, AppSettings& settings) {
+bool saveSettings(const SettingsContext& context, AppSettings& settings, int* error) {
   const engine::OutputSettings output = context.player.getOutputSettings();
   settings.queueLengthMs = static_cast<uint32_t>(output.queueLengthMs);
   settings.prebufferPercent = static_cast<uint32_t>(output.prebufferPercent);
   settings.lowPriority = output.decodePriority == kLowDecodePriority ? 1 : 0;
   settings.equalizer = context.player.getEqualizer();
   settings.browserFolder = context.ui.browserFolder();
-  return platform::replaceFileAtomically(settingsPath(context), encodeSettingsFile(settings));
+  return platform::replaceFileAtomically(settingsPath(context.programFolder),
+                                         encodeSettingsFile(settings), error);
 }
 
 void setLeftSoftKeyAction(AppSettings& settings, SettingsUi& ui, int32_t action) {

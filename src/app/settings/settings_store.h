@@ -10,6 +10,7 @@
 #include "app/settings/app_settings.h"
 #include "app/settings/settings_ui.h"
 #include "engine/player.h"
+#include "platform/system/files.h"
 
 namespace qv::app {
 
@@ -23,16 +24,22 @@ struct SettingsContext {
 // Sets settings to the defaults, reads config.dat over them and hands the
 // result to the browser, the soft key and the Player (which must be stopped).
 // Returns whether a file of the current version was read; when none was, the
-// caller looks for a skin to start with.
-bool loadSettings(const SettingsContext& context, AppSettings& settings);
+// caller looks for a skin to start with. outcome (when given) tells a missing
+// file from one that is there but cannot be read.
+bool loadSettings(const SettingsContext& context, AppSettings& settings,
+                  platform::ReadOutcome* outcome = nullptr);
 
 // Whether config.dat is there at all, readable or not.
 bool settingsFileFound(const std::u16string& programFolder);
 
 // Brings settings up to date from the Player and the browser and replaces
 // config.dat with them in one step, so a failed or interrupted write leaves the
-// old file. Returns whether the file was written; callers at exit ignore it.
-bool saveSettings(const SettingsContext& context, AppSettings& settings);
+// old file. Returns whether the file was written; error (when given) receives
+// the system's error number of a failure.
+bool saveSettings(const SettingsContext& context, AppSettings& settings, int* error = nullptr);
+
+// config.dat's full name in programFolder.
+std::u16string settingsPath(const std::u16string& programFolder);
 
 // Stores the action and relabels the left soft key.
 void setLeftSoftKeyAction(AppSettings& settings, SettingsUi& ui, int32_t action);

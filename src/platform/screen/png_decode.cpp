@@ -36,6 +36,7 @@ struct PngJob {
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   bool interlaced = false;
+  int passes = 1;  // of an interlaced picture: 7
   size_t rowBytes = 0;
   int channels = 0;  // 3 (RGB) or 4 (RGBA), 8 bits each
 };
@@ -102,7 +103,8 @@ bool startPng(PngJob& job, const ImageLimits& limits) {
   if (png_get_valid(job.png, job.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job.png);
   if (depth == 16) png_set_strip_16(job.png);
   if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job.png);
-  job.interlaced = png_set_interlace_handling(job.png) > 1;
+  job.passes = png_set_interlace_handling(job.png);
+  job.interlaced = job.passes > 1;
   png_read_update_info(job.png, job.info);
   job.rowBytes = png_get_rowbytes(job.png, job.info);
   job.channels = png_get_channels(job.png, job.info);
@@ -137,10 +139,21 @@ bool readRowByRow(PngJob& job, int step, uint8_t* row, Surface& out) {
   return true;
 }
 
-// An interlaced picture needs all of its rows at once (rows: height pointers).
-bool readWhole(PngJob& job, png_bytepp rows) {
+// An interlaced picture comes in passes over every row. Only the kept rows
+// are stored (kept: out's height rows of rowBytes), each gathering its pixels
+// from every pass; the others go through row and are forgotten, so memory
+// follows the decoded size, not the picture's.
+bool readInterlaced(PngJob& job, int step, int passes, uint8_t* row, std::vector<uint8_t>& kept,
+                    int keptRows) {
   if (setjmp(png_jmpbuf(job.png))) return false;
-  png_read_image(job.png, rows);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < job.height; ++y) {
+      const png_uint_32 index = y / static_cast<png_uint_32>(step);
+      const bool keep = y % step == static_cast<png_uint_32>(step / 2) &&
+                        index < static_cast<png_uint_32>(keptRows);
+      png_read_row(job.png, keep ? kept.data() + index * job.rowBytes : row, nullptr);
+    }
+  }
   return true;
 }
 
@@ -173,12 +186,11 @@ std::optional<Surface> decodePngBytes(std::span<const uint8_t> bytes, const Imag
     if (!readRowByRow(job, step, row.data(), *out)) return std::nullopt;
     return out;
   }
-  std::vector<uint8_t> whole(job.rowBytes * job.height);
-  std::vector<png_bytep> rows(job.height);
-  for (png_uint_32 y = 0; y < job.height; ++y) rows[y] = whole.data() + job.rowBytes * y;
-  if (!readWhole(job, rows.data())) return std::nullopt;
+  std::vector<uint8_t> row(job.rowBytes);
+  std::vector<uint8_t> kept(job.rowBytes * static_cast<size_t>(out->height()));
+  if (!readInterlaced(job, step, job.passes, row.data(), kept, out->height())) return std::nullopt;
   for (int y = 0; y < out->height(); ++y)
-    convertRow(rows[static_cast<size_t>(y * step + step / 2)], job.channels, step, out->row(y),
+    convertRow(kept.data() + job.rowBytes * static_cast<size_t>(y), job.channels, step, out->row(y),
                out->width());
   return out;
 }

@@ -82,9 +82,15 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
     error = SDL_GetError();
     return nullptr;
   }
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  // SDL falls back to memory when no display answers: refuse what was not asked for.
+  if (isHeadlessDriver(driver) && !options.headless && !(named && isHeadlessDriver(named))) {
+    error = "no display could be reached";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   std::unique_ptr<Screen> screen(new Screen);
   screen->sdl_ = std::make_unique<Sdl>();
-  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   screen->headless_ = isHeadlessDriver(driver);
   screen->fullScreen_ = isFullScreenDriver(driver);
   screen->wakeEvent_ = SDL_RegisterEvents(1);

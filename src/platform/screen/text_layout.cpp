@@ -1,5 +1,7 @@
 #include "platform/screen/text_layout.h"
 
+#include <functional>
+
 namespace qv::platform {
 
 namespace {
@@ -77,23 +79,45 @@ void wrapParagraph(std::u16string_view paragraph, int maxWidth, const TextFormat
   if (!current.empty() || words.empty()) lines.push_back(std::move(current));
 }
 
+// The largest n in [low, high] for which fits holds, 0 when none does; fits
+// holds up to some n and not beyond it.
+size_t longestFitting(size_t low, size_t high, const std::function<bool(size_t)>& fits) {
+  size_t found = 0;
+  while (low <= high && high >= 1) {
+    const size_t middle = low + (high - low) / 2;
+    if (fits(middle)) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::u16string fitWithEllipsis(std::u16string_view text, int maxWidth, bool force,
                                const MeasureText& measure) {
   if (!force && measure(text) <= maxWidth) return std::u16string(text);
   const auto words = splitWords(text);
-  for (size_t k = force ? words.size() : words.size() - (words.empty() ? 0 : 1); k >= 1; --k) {
-    std::u16string candidate = joinWords(words, k);
-    candidate += kEllipsis;
-    if (measure(candidate) <= maxWidth) return candidate;
-  }
+  // Longer prefixes measure wider, so the longest one that fits is found by
+  // halving: a long name costs O(n log n), not a measure per word.
+  const size_t most = force ? words.size() : words.size() - (words.empty() ? 0 : 1);
+  const auto wordsFit = [&](size_t k) {
+    return measure(joinWords(words, k) + std::u16string(kEllipsis)) <= maxWidth;
+  };
+  if (const size_t k = longestFitting(1, most, wordsFit); k >= 1)
+    return joinWords(words, k) + std::u16string(kEllipsis);
   if (!words.empty()) {
     const std::u16string_view first = words[0];
-    for (size_t n = first.size(); n-- > 1;) {
-      std::u16string candidate(first.substr(0, safeCut(first, n)));
-      candidate += kEllipsis;
-      if (measure(candidate) <= maxWidth) return candidate;
+    const auto unitsFit = [&](size_t n) {
+      return measure(std::u16string(first.substr(0, safeCut(first, n))) +
+                     std::u16string(kEllipsis)) <= maxWidth;
+    };
+    if (first.size() >= 2) {
+      if (const size_t n = longestFitting(1, first.size() - 1, unitsFit); n >= 1)
+        return std::u16string(first.substr(0, safeCut(first, n))) + std::u16string(kEllipsis);
     }
   }
   return std::u16string(kEllipsis);

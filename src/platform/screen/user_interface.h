@@ -31,6 +31,10 @@ struct UiOptions {
 // their threads stopped and their files were written; then the process ended
 // without touching the display again.
 inline constexpr int kDisplayLostExitCode = 3;
+// The exit code of a start that found no display to show the player on. SDL
+// would otherwise draw into memory where nobody sees it; that happens only
+// when asked for (headless, or SDL_VIDEODRIVER naming offscreen or dummy).
+inline constexpr int kNoDisplayExitCode = 4;
 
 class UserInterface {
  public:

@@ -5,11 +5,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "util/utf.h"
@@ -85,26 +90,89 @@ void syncFolder(const std::string& folder) {
 }
 
 std::atomic<unsigned> temporaryCounter{0};
+constexpr std::string_view kTemporaryPrefix = ".qv-tmp-";
 
-// Creates a new hidden temporary file in folder; returns its descriptor and name.
+// Creates a new hidden temporary file in folder; returns its descriptor and
+// name. Its permissions are 0644 less the umask until the caller changes them.
 int createTemporary(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + ".qv-tmp-" + std::to_string(::getpid()) + "-" +
+    name = folder + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
            std::to_string(temporaryCounter.fetch_add(1));
-    const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
+// Opens a regular file for reading without ever waiting: O_NONBLOCK makes a
+// pipe without a writer open at once, and it is then refused. The flag is
+// cleared again for the regular file. Returns -1 with errno set.
+int openRegularForReading(const std::string& path) {
+  const int fd = openRetrying(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  const bool examined = ::fstat(fd, &info) == 0;
+  if (!examined || !S_ISREG(info.st_mode)) {
+    const int error = !examined ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// Where the bytes of a replacement go and which permissions they keep. A link
+// to a regular file is followed, so the link stays and its file is replaced
+// beside itself; any other link, and anything that is not a regular file,
+// is replaced by a new file of the default permissions.
+struct ReplaceTarget {
+  std::string path;
+  bool keepMode = false;
+  mode_t mode = 0;
+};
+
+bool resolveReplaceTarget(const std::string& named, ReplaceTarget& target) {
+  target = {named, false, 0};
+  struct stat info;
+  if (::lstat(named.c_str(), &info) != 0) return true;  // a new file
+  if (S_ISLNK(info.st_mode)) {
+    if (::stat(named.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    char* resolved = ::realpath(named.c_str(), nullptr);
+    if (!resolved) return false;
+    target.path = resolved;
+    std::free(resolved);
+  }
+  if (S_ISREG(info.st_mode)) {
+    target.keepMode = true;
+    target.mode = info.st_mode & 07777;
+  }
+  return true;
+}
+
+// The process id in a temporary file's name, or 0 when the name is not one.
+pid_t temporaryOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (error != std::errc() || end != name.data() + dash || pid <= 0) return 0;
+  return pid;
+}
+
 }  // namespace
 
-File File::openForReading(std::u16string_view path) {
+File File::openForReading(std::u16string_view path, int* error) {
   std::string native;
-  if (!nativePath(path, native)) return File();
-  File file(openRetrying(native, O_RDONLY));
-  struct stat info;
-  if (file.isOpen() && (::fstat(file.fd_, &info) != 0 || S_ISDIR(info.st_mode))) file.close();
+  if (!nativePath(path, native)) {
+    if (error) *error = ENOENT;
+    return File();
+  }
+  File file(openRegularForReading(native));
+  if (!file && error) *error = errno;
   return file;
 }
 
@@ -185,23 +253,88 @@ bool readWholeFile(std::u16string_view path, std::vector<uint8_t>& bytes, size_t
   return true;
 }
 
-bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> bytes) {
-  std::string target;
-  if (!nativePath(path, target)) return false;
-  const std::string folder = folderPart(target);
+ReadOutcome readFileStart(std::u16string_view path, std::vector<uint8_t>& bytes, size_t maxBytes) {
+  int error = 0;
+  File file = File::openForReading(path, &error);
+  if (!file) {
+    std::string native;
+    struct stat info;
+    const bool absent =
+        error == ENOENT && (!nativePath(path, native) || ::lstat(native.c_str(), &info) != 0);
+    return {absent ? ReadStatus::Missing : ReadStatus::Failed, error};
+  }
+  const int64_t size = file.size();
+  std::vector<uint8_t> content(
+      static_cast<size_t>(std::clamp<int64_t>(size, 0, static_cast<int64_t>(maxBytes))));
+  const int64_t got = file.read(content.data(), content.size());
+  if (got < 0) return {ReadStatus::Failed, errno};
+  content.resize(static_cast<size_t>(got));  // the file may have shrunk meanwhile
+  bytes = std::move(content);
+  return {ReadStatus::Read, 0};
+}
+
+std::u16string fileErrorText(int error) {
+  // The error File::openForReading gives a name that is no regular file.
+  if (error == EINVAL) return u"Not a regular file";
+  return util::fromUtf8(std::strerror(error));
+}
+
+bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> bytes, int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  std::string named;
+  ReplaceTarget target;
+  if (!nativePath(path, named)) {
+    failure = ENOENT;
+    return false;
+  }
+  if (!resolveReplaceTarget(named, target)) {
+    failure = errno;
+    return false;
+  }
+  const std::string folder = folderPart(target.path);
   std::string temporary;
   FdGuard fd(createTemporary(folder, temporary));
-  if (fd.get() < 0) return false;
-
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);  // keep its mode
-  const bool written = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
-  if (!fd.close() || !written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (fd.get() < 0) {
+    failure = errno;
+    return false;
+  }
+  if (target.keepMode) ::fchmod(fd.get(), target.mode);
+  bool done = writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+  if (!done) failure = errno;
+  if (!fd.close() && done) {
+    failure = errno;
+    done = false;
+  }
+  if (done && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+    failure = errno;
+    done = false;
+  }
+  if (!done) {
     ::unlink(temporary.c_str());
     return false;
   }
   syncFolder(folder);
   return true;
+}
+
+int removeStaleTemporaryFiles(std::u16string_view folder) {
+  std::string native;
+  if (!nativePath(folder, native)) return 0;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(native.c_str()), ::closedir);
+  if (!stream) return 0;
+  if (native.back() != '/') native += '/';
+  int removed = 0;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const pid_t owner = temporaryOwner(entry->d_name);
+    // EPERM: the process is alive under another user.
+    if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string full = native + entry->d_name;
+    struct stat info;
+    if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 bool deleteFile(std::u16string_view path) {
@@ -284,8 +417,17 @@ std::u16string programFolder() {
 CFile openCFile(std::u16string_view path, const char* mode) {
   std::string native;
   if (!nativePath(path, native)) return nullptr;
-  const std::string closeOnExec = std::string(mode) + "e";
-  return CFile(std::fopen(native.c_str(), closeOnExec.c_str()));
+  const std::string_view modeText = mode;
+  if (modeText.empty() || modeText[0] != 'r' || modeText.find('+') != std::string_view::npos) {
+    const std::string closeOnExec = std::string(mode) + "e";
+    return CFile(std::fopen(native.c_str(), closeOnExec.c_str()));
+  }
+  // Reading goes through the same check as File, so a pipe cannot block.
+  const int fd = openRegularForReading(native);
+  if (fd < 0) return nullptr;
+  CFile file(::fdopen(fd, mode));
+  if (!file) ::close(fd);
+  return file;
 }
 
 }  // namespace qv::platform

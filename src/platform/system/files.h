@@ -21,8 +21,11 @@ enum class SeekOrigin { Begin, Current, End };
 // An open file descriptor; closed by the destructor. Move-only.
 class File {
  public:
-  // An existing regular file for reading; others may read and write it too.
-  static File openForReading(std::u16string_view path);
+  // An existing regular file (or a link to one) for reading; others may read
+  // and write it too. Anything else (a pipe, a device, a folder) is refused
+  // without waiting for it. error, when given, receives the system's error
+  // number of a refusal (EINVAL for a name that is not a regular file).
+  static File openForReading(std::u16string_view path, int* error = nullptr);
   // A new empty file for writing, replacing any file of that name.
   static File createReplacing(std::u16string_view path);
 
@@ -59,11 +62,36 @@ class File {
 bool readWholeFile(std::u16string_view path, std::vector<uint8_t>& bytes,
                    size_t maxBytes = 64u << 20);
 
+// How reading a stored file ended. Missing means nothing at all is there by
+// that name; a name that is there but cannot be read (no permission, a link
+// to nothing, a folder, a pipe) is Failed, so that its content is not taken
+// for empty and saved over.
+enum class ReadStatus { Read, Missing, Failed };
+struct ReadOutcome {
+  ReadStatus status = ReadStatus::Failed;
+  int error = 0;  // the system's error number when Failed
+};
+// Reads the first maxBytes bytes of a file (all of a smaller one).
+ReadOutcome readFileStart(std::u16string_view path, std::vector<uint8_t>& bytes, size_t maxBytes);
+
+// A system error number as a short sentence for the user ("Permission denied").
+std::u16string fileErrorText(int error);
+
 // Replaces path with bytes so that a crash or power loss leaves either the old
 // or the new content: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and renamed over path. On failure the old file is
-// untouched and the temporary file is gone.
-bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> bytes);
+// untouched, the temporary file is gone and error (when given) receives the
+// system's error number. A symbolic link to a regular file keeps its link:
+// the file it leads to is replaced in its own folder. A link to anything else
+// is itself replaced by a regular file. The old file's permissions carry
+// over; a new file gets 0644 less the umask.
+bool replaceFileAtomically(std::u16string_view path, std::span<const uint8_t> bytes,
+                           int* error = nullptr);
+
+// Deletes the temporary files replaceFileAtomically leaves in folder (ending
+// with '/') when the process that wrote them was killed. Files of processes
+// still running are left alone. Returns how many were deleted.
+int removeStaleTemporaryFiles(std::u16string_view folder);
 
 bool deleteFile(std::u16string_view path);
 

@@ -1,8 +1,11 @@
 #include "platform/system/single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,13 +25,13 @@ namespace {
 constexpr char kRequest[] = "front\n";
 constexpr size_t kRequestLength = sizeof(kRequest) - 1;
 constexpr char kAnswer[] = "ok\n";
-constexpr int kAnswerWaitMs = 2000;
+// The longest a start spends settling whether another one runs.
+constexpr uint64_t kClaimBudgetMs = 900;
 // A start sends its request right after connecting; a peer still short of it
 // after this long is dropped.
 constexpr uint64_t kRequestWaitMs = 500;
 // Connections read at the same time; when one more comes, the oldest goes.
 constexpr size_t kMaxPending = 8;
-constexpr int kClaimAttempts = 5;
 constexpr uint32_t kRetryMs = 50;
 
 uint64_t nowMs() {
@@ -54,13 +58,21 @@ class OwnedFd {
   int fd_;
 };
 
-sockaddr_un addressFor(const std::string& name, socklen_t& length) {
-  sockaddr_un address{};
+// False when the path does not fit the address.
+bool addressFor(const std::string& path, sockaddr_un& address, socklen_t& length) {
+  address = {};
   address.sun_family = AF_UNIX;
-  // Abstract: a leading zero byte, no file, gone with the last descriptor.
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return address;
+  if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
+// A real folder (not a link) of this user that nobody else may enter.
+bool isPrivateFolder(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 077) == 0;
 }
 
 // Whether the process at the other end of a connected UNIX socket runs as
@@ -99,19 +111,26 @@ enum class Asked {
   NoAnswer,
 };
 
-// Asks the holder of the name to come forward.
-Asked askRunningInstance(const sockaddr_un& address, socklen_t length) {
-  const OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+// Asks the holder of the name to come forward, waiting at most waitMs. The
+// connection does not wait: a full queue is no answer for now.
+Asked askRunningInstance(const sockaddr_un& address, socklen_t length, int waitMs) {
+  const OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return Asked::NoAnswer;
-  // Bounds connect too, should the holder's queue of connections be full.
-  const timeval wait{kAnswerWaitMs / 1000, 0};
-  setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
     return Asked::NoAnswer;
   if (!peerIsSameUser(fd.get())) return Asked::Stranger;
-  return writeAll(fd.get(), kRequest) && readLine(fd.get(), kAnswer, kAnswerWaitMs)
-             ? Asked::Answered
-             : Asked::NoAnswer;
+  return writeAll(fd.get(), kRequest) && readLine(fd.get(), kAnswer, waitMs) ? Asked::Answered
+                                                                             : Asked::NoAnswer;
+}
+
+// Takes the lock that only the running instance holds; -1 when another has it
+// (or the file cannot be made).
+int takeLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
 }
 
 // The connections whose request is still awaited. They are read without
@@ -176,52 +195,72 @@ class PendingRequests {
 
 }  // namespace
 
-std::string SingleInstance::socketName(const std::string& programFolder) {
-  return socketName(programFolder, geteuid());
+std::string SingleInstance::fallbackRuntimeFolder(uint32_t userId) {
+  return "/tmp/quorvane-" + std::to_string(userId) + "/";
 }
 
-std::string SingleInstance::socketName(const std::string& programFolder, uint32_t userId) {
+std::string SingleInstance::runtimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && isPrivateFolder(runtime)) {
+    std::string folder = runtime;
+    return folder.back() == '/' ? folder : folder + "/";
+  }
+  const std::string fallback = fallbackRuntimeFolder(geteuid());
+  ::mkdir(fallback.c_str(), 0700);  // or it is there already; checked next
+  return isPrivateFolder(fallback) ? fallback : std::string();
+}
+
+std::string SingleInstance::socketPath(const std::string& runtimeFolder,
+                                       const std::string& programFolder) {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a: a short, stable name for any path
   for (unsigned char c : programFolder) hash = (hash ^ c) * 1099511628211ull;
-  char name[48];
-  std::snprintf(name, sizeof(name), "quorvane-%u-%016llx", static_cast<unsigned>(userId),
-                static_cast<unsigned long long>(hash));
-  return name;
+  char name[40];
+  std::snprintf(name, sizeof(name), "quorvane-%016llx", static_cast<unsigned long long>(hash));
+  return runtimeFolder + name;
 }
 
+// The lock decides who runs, so two starts at once cannot both take the
+// socket's name; the holder then replaces any socket file a killed run left.
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& programFolder,
                                                       Claim& result) {
-  socklen_t length = 0;
-  const sockaddr_un address = addressFor(socketName(programFolder), length);
   result = Claim::Failed;
-  for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return nullptr;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-        ::listen(fd, 8) == 0) {
+  const std::string folder = runtimeFolder();
+  if (folder.empty()) return nullptr;
+  const std::string path = socketPath(folder, programFolder);
+  sockaddr_un address;
+  socklen_t length = 0;
+  if (!addressFor(path, address, length)) return nullptr;
+  const uint64_t deadline = nowMs() + kClaimBudgetMs;
+  while (true) {
+    if (const int lock = takeLock(path + ".lock"); lock >= 0) {
+      ::unlink(path.c_str());
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       const int stop = eventfd(0, EFD_CLOEXEC);
-      if (stop < 0) {
-        close(fd);
-        return nullptr;
+      if (fd >= 0 && stop >= 0 &&
+          bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+          ::listen(fd, 8) == 0) {
+        result = Claim::First;
+        return std::unique_ptr<SingleInstance>(new SingleInstance(fd, stop, lock, path));
       }
-      result = Claim::First;
-      return std::unique_ptr<SingleInstance>(new SingleInstance(fd, stop));
+      if (fd >= 0) close(fd);
+      if (stop >= 0) close(stop);
+      close(lock);
+      return nullptr;
     }
-    const int error = errno;
-    close(fd);
-    if (error != EADDRINUSE) return nullptr;
-    switch (askRunningInstance(address, length)) {
+    const uint64_t now = nowMs();
+    if (now >= deadline) return nullptr;
+    switch (askRunningInstance(address, length, static_cast<int>(deadline - now))) {
       case Asked::Answered:
         result = Claim::Second;
         return nullptr;
       case Asked::Stranger:  // it must not end this start, nor hear from it
         return nullptr;
-      case Asked::NoAnswer:  // the holder is going away, or not answering yet
+      case Asked::NoAnswer:  // the holder is starting, going away, or busy
         break;
     }
+    if (nowMs() + kRetryMs >= deadline) return nullptr;
     sleepMs(kRetryMs);
   }
-  return nullptr;
 }
 
 SingleInstance::~SingleInstance() {
@@ -230,8 +269,10 @@ SingleInstance::~SingleInstance() {
     // Only fails when the counter is full, which already wakes the thread.
   }
   if (listener_) listener_->join();
+  ::unlink(path_.c_str());  // before the lock goes, so a new holder's file is not removed
   close(listenFd_);
   close(stopFd_);
+  close(lockFd_);
 }
 
 bool SingleInstance::listen(std::function<void()> onRequest) {

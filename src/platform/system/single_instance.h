@@ -1,9 +1,12 @@
 #pragma once
-// One running instance per program folder and user. The first start holds an
-// abstract UNIX socket named after its folder and its user id; a later start
-// of the same user connects to it, asks the running one to come to the front,
-// and ends with code 0. Abstract sockets have no file permissions, so both
-// ends check that the other one belongs to the same user.
+// One running instance per program folder and user. The first start holds a
+// lock file and a UNIX socket named after its folder, both in a folder only
+// its user may enter ($XDG_RUNTIME_DIR, or /tmp/quorvane-<uid>/ where that is
+// unset; either is used only when owned by the user with mode 0700). A later
+// start of the same user connects to it, asks the running one to come to the
+// front, and ends with code 0. Other users can neither take the name first
+// nor reach the socket; both ends still check that the other one belongs to
+// the same user. A start settles within about a second whatever it meets.
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +22,8 @@ class SingleInstance {
   enum class Claim {
     First,   // this process runs; keep the object alive while it does
     Second,  // another one runs and was asked to come to the front
-    Failed,  // neither could be settled (no sockets, or another user holds
-             // the name); run anyway
+    Failed,  // neither could be settled (no sockets, no private folder, or
+             // no answer in time); run anyway
   };
 
   // Tries to become the running instance for programFolder. The object is
@@ -37,17 +40,23 @@ class SingleInstance {
   // the request soon is dropped; none holds up the others. Call once.
   bool listen(std::function<void()> onRequest);
 
-  // The socket's abstract name (without the leading zero byte) for this
-  // process's effective user, or for the given one.
-  static std::string socketName(const std::string& programFolder);
-  static std::string socketName(const std::string& programFolder, uint32_t userId);
+  // The private folder of this process's effective user (ending with '/'),
+  // made when it is the fallback and missing; empty when none can be trusted.
+  static std::string runtimeFolder();
+  // The fallback folder of a user without $XDG_RUNTIME_DIR, ending with '/'.
+  static std::string fallbackRuntimeFolder(uint32_t userId);
+  // The socket file for programFolder inside runtimeFolder.
+  static std::string socketPath(const std::string& runtimeFolder, const std::string& programFolder);
 
  private:
-  SingleInstance(int listenFd, int stopFd) : listenFd_(listenFd), stopFd_(stopFd) {}
+  SingleInstance(int listenFd, int stopFd, int lockFd, std::string path)
+      : listenFd_(listenFd), stopFd_(stopFd), lockFd_(lockFd), path_(std::move(path)) {}
   void serve(const std::function<void()>& onRequest);
 
   const int listenFd_;
-  const int stopFd_;  // eventfd that ends the listener thread
+  const int stopFd_;        // eventfd that ends the listener thread
+  const int lockFd_;        // the lock file, held while this instance runs
+  const std::string path_;  // the socket file, removed at the end
   std::unique_ptr<Thread> listener_;
 };
 

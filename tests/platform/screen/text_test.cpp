@@ -70,6 +70,36 @@ TEST(TextLayout, LongWordsAreCutOnlyWithTheEllipsis) {
   EXPECT_EQ(fitWithEllipsis(u"ab\xD83D\xDE00xyz", 6, false, units), u"ab...");
 }
 
+// Names read from files have no length cap: fitting one must not measure a
+// candidate per word or per unit. The work is counted in units measured.
+TEST(TextLayout, FittingALongNameMeasuresLittleMoreThanItsLength) {
+  std::u16string manyWords;
+  for (int i = 0; i < 4000; ++i) manyWords += u"abc ";
+  const std::u16string oneWord(16000, u'x');
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int width;
+    bool force;
+    std::u16string fitted;
+  };
+  const Case cases[] = {
+      {"many words", manyWords, 14, false, u"abc abc abc..."},
+      {"many words, forced", manyWords, 18, true, u"abc abc abc abc..."},
+      {"one long word", oneWord, 8, false, u"xxxxx..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t measured = 0;
+    const auto counting = [&measured](std::u16string_view t) {
+      measured += t.size();
+      return units(t);
+    };
+    EXPECT_EQ(fitWithEllipsis(c.text, c.width, c.force, counting), c.fitted);
+    EXPECT_LT(measured, 40 * c.text.size());
+  }
+}
+
 class TextRender : public ::testing::Test {
  protected:
   static std::set<uint16_t> colours(const Surface& s) {

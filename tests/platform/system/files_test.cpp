@@ -1,14 +1,20 @@
 #include "platform/system/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -157,6 +163,64 @@ TEST_F(Files, ListingFlagsRegularFilesAndNameExistsSeesEveryKind) {
   EXPECT_FALSE(nameExists(at(u"gone.so")));
 }
 
+// A pipe opened for reading waits for a writer; the release thread plays one
+// after a second, so a reader that would wait shows as slow instead of hanging.
+class PipeRelease {
+ public:
+  explicit PipeRelease(std::string path)
+      : thread_([path = std::move(path)] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~PipeRelease() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+template <typename Call>
+double secondsOf(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whatever is there by a name that is not a regular file is refused at once,
+// and told apart from nothing being there at all.
+TEST_F(Files, ReadingRefusesWhatIsNotARegularFileWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((temp.path() + "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(temp.path() + "pipe", temp.path() + "link-to-pipe");
+  std::filesystem::create_symlink(temp.path() + "gone", temp.path() + "dangling");
+  std::filesystem::create_directory(temp.path() + "folder");
+  writeRaw(temp.path() + "plain", "abc");
+  std::filesystem::create_symlink(temp.path() + "plain", temp.path() + "link-to-plain");
+
+  const struct {
+    const char16_t* name;
+    ReadStatus status;
+  } cases[] = {
+      {u"pipe", ReadStatus::Failed},        {u"link-to-pipe", ReadStatus::Failed},
+      {u"dangling", ReadStatus::Failed},    {u"folder", ReadStatus::Failed},
+      {u"missing", ReadStatus::Missing},    {u"plain", ReadStatus::Read},
+      {u"link-to-plain", ReadStatus::Read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(util::toUtf8(c.name));
+    std::optional<PipeRelease> release;
+    if (std::u16string_view(c.name).ends_with(u"pipe")) release.emplace(temp.path() + "pipe");
+    std::vector<uint8_t> bytes{'x'};
+    ReadOutcome outcome;
+    EXPECT_LT(secondsOf([&] { outcome = readFileStart(at(c.name), bytes, 2); }), 0.5);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(bytes, c.status == ReadStatus::Read ? toBytes("ab") : toBytes("x"));
+    EXPECT_LT(secondsOf([&] {
+                EXPECT_EQ(bool(openCFile(at(c.name), "rb")), c.status == ReadStatus::Read);
+              }),
+              0.5);
+  }
+}
+
 TEST_F(Files, ListingAMissingFolderFails) {
   std::vector<FolderEntry> entries{{u"stale", false}};
   EXPECT_FALSE(listFolder(at(u"gone/*"), entries));
@@ -234,6 +298,77 @@ TEST_F(Files, AtomicReplaceThatFailsMidwayKeepsTheOldFile) {
   ASSERT_TRUE(listFolder(at(u"*"), entries));
   EXPECT_EQ(names(entries), (std::vector<std::u16string>{u"playlist.qpl", u"preset.eql"}))
       << "a temporary file was left behind";
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode;
+}
+
+// Sets the umask for one test and gives the old one back.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+// A link to a regular file stays a link and its file, in another folder,
+// gets the content; a link to anything else becomes a file of the default
+// permissions, never the permissions of what it led to.
+TEST_F(Files, AtomicReplaceKeepsLinksToFilesAndNeverCopiesTheModeOfOtherThings) {
+  const Umask mask(0);
+  std::filesystem::create_directory(temp.path() + "real");
+  writeRaw(temp.path() + "real/preset.eql", "old");
+  ::chmod((temp.path() + "real/preset.eql").c_str(), 0600);
+  std::filesystem::create_symlink(temp.path() + "real/preset.eql", temp.path() + "preset.eql");
+  ASSERT_TRUE(replaceFileAtomically(at(u"preset.eql"), toBytes("new")));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp.path() + "preset.eql"));
+  EXPECT_EQ(readRaw(temp.path() + "real/preset.eql"), "new");
+  EXPECT_EQ(modeOf(temp.path() + "real/preset.eql"), S_IFREG | 0600);
+
+  ASSERT_EQ(::mkfifo((temp.path() + "pipe").c_str(), 0666), 0);
+  std::filesystem::create_symlink(temp.path() + "pipe", temp.path() + "config.dat");
+  ASSERT_TRUE(replaceFileAtomically(at(u"config.dat"), toBytes("settings")));
+  EXPECT_EQ(modeOf(temp.path() + "config.dat"), S_IFREG | 0644);
+  EXPECT_EQ(modeOf(temp.path() + "pipe"), S_IFIFO | 0666);
+
+  ASSERT_TRUE(replaceFileAtomically(at(u"playlist.qpl"), toBytes("new file")));
+  EXPECT_EQ(modeOf(temp.path() + "playlist.qpl"), S_IFREG | 0644);
+}
+
+TEST_F(Files, AtomicReplaceTellsWhyItFailed) {
+  std::filesystem::create_directories(temp.path() + "preset.eql/inside");
+  int error = 0;
+  EXPECT_FALSE(replaceFileAtomically(at(u"preset.eql"), toBytes("x"), &error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_FALSE(replaceFileAtomically(at(u"no-such-folder/config.dat"), toBytes("x"), &error));
+  EXPECT_EQ(error, ENOENT);
+}
+
+// A temporary file is named after the process that writes it: one whose
+// process is gone is removed, one of a living process stays.
+TEST_F(Files, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string stale = ".qv-tmp-" + std::to_string(child) + "-3";
+  const std::string living = ".qv-tmp-" + std::to_string(::getppid()) + "-0";
+  for (const std::string& name : {stale, living, std::string(".qv-tmp-x-1"), std::string("a.mp3")})
+    writeRaw(temp.path() + name, "partial");
+  std::filesystem::create_directory(temp.path() + ".qv-tmp-" + std::to_string(child) + "-4");
+
+  EXPECT_EQ(removeStaleTemporaryFiles(temp.path16()), 1);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(listFolder(at(u"*"), entries));
+  std::vector<std::u16string> kept{util::fromUtf8(".qv-tmp-" + std::to_string(child) + "-4"),
+                                   util::fromUtf8(living), u".qv-tmp-x-1", u"a.mp3"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(entries), kept);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {

@@ -4,12 +4,14 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -150,19 +152,25 @@ std::string helperNote(int code) {
   return code < 0 ? "the helper did not end normally" : "";
 }
 
-sockaddr_un abstractAddress(const std::string& name, socklen_t& length) {
+sockaddr_un socketAddress(const std::string& path, socklen_t& length) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof(address.sun_path) - 1));
+  length = static_cast<socklen_t>(sizeof(address));
   return address;
 }
 
-// A bare connection to the abstract socket of that name; -1 when nobody listens.
-int connectTo(const std::string& name) {
+// The socket file of a folder's running instance for this user.
+std::string socketOf(const std::string& folder) {
+  return SingleInstance::socketPath(SingleInstance::runtimeFolder(), folder);
+}
+
+// A bare connection to the socket file at path; -1 when nobody listens or the
+// caller may not reach it.
+int connectTo(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   socklen_t length = 0;
-  const sockaddr_un address = abstractAddress(name, length);
+  const sockaddr_un address = socketAddress(path, length);
   if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
   if (fd >= 0) close(fd);
   return -1;
@@ -192,12 +200,12 @@ Reply replyWithin(int fd, int ms) {
   }
 }
 
-// Holds the abstract name and says "ok" to every connection until stopFd
+// Holds a socket at path and says "ok" to every connection until stopFd
 // becomes readable; tells readyFd once it listens. Run as a helper.
-int squat(const std::string& name, int readyFd, int stopFd) {
+int squat(const std::string& path, int readyFd, int stopFd) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   socklen_t length = 0;
-  const sockaddr_un address = abstractAddress(name, length);
+  const sockaddr_un address = socketAddress(path, length);
   if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0)
     return 1;
   if (write(readyFd, "r", 1) != 1) return 1;
@@ -255,7 +263,7 @@ TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
   Running first;
   ASSERT_TRUE(first.ok());
   // The other user knocks on this user's socket with the very request a start sends.
-  const std::string name = SingleInstance::socketName(first.folder());
+  const std::string name = socketOf(first.folder());
   enum { Answered, HungUp, NoAnswer, NotConnected };
   const int code = runAsOtherUser([&name] {
     const int fd = connectTo(name);
@@ -265,7 +273,7 @@ TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
     close(fd);
     return static_cast<int>(reply.text == "ok\n" ? Answered : reply.closed ? HungUp : NoAnswer);
   });
-  EXPECT_EQ(code, HungUp) << helperNote(code);
+  EXPECT_TRUE(code == NotConnected || code == HungUp) << code << " " << helperNote(code);
   EXPECT_EQ(first.requests(), 0);  // nothing came to the front
 
   // The same user is still answered.
@@ -277,39 +285,66 @@ TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
   EXPECT_EQ(first.requests(), 1);
 }
 
-TEST(SingleInstance, ANameHeldByAnotherUserIsNotAskedAndTheStartRunsAlone) {
+// Another user tries to take the name before this user's first start, and to
+// fill the running one's queue: neither may stop or hold up a start.
+TEST(SingleInstance, AnotherUserCannotTakeTheNameOrHoldUpAStart) {
   const std::string folder = testFolder();
-  const std::string name = SingleInstance::socketName(folder);
+  const std::string path = socketOf(folder);
+  ASSERT_FALSE(path.empty());
   int ready[2], stop[2];
   ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
-  // The other user takes this user's name first and says "ok" to anyone.
   const pid_t squatter = startAsOtherUser([&] {
     close(ready[0]);
     close(stop[1]);  // so that the parent's close ends it
-    return squat(name, ready[1], stop[0]);
+    return squat(path, ready[1], stop[0]);
   });
   close(ready[1]);
   close(stop[0]);
   char byte = 0;
   pollfd p{ready[0], POLLIN, 0};
-  const bool squatting = poll(&p, 1, 5000) == 1 && read(ready[0], &byte, 1) == 1;
+  const bool squatting = poll(&p, 1, 2000) == 1 && read(ready[0], &byte, 1) == 1;
   close(ready[0]);
-
-  SingleInstance::Claim claim = SingleInstance::Claim::First;
-  const auto instance = squatting ? SingleInstance::claim(folder, claim) : nullptr;
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  auto instance = SingleInstance::claim(folder, claim);
   close(stop[1]);
   const int code = waitForHelper(squatter);
-  ASSERT_TRUE(squatting) << helperNote(code);
-  // Not told to end by a stranger: it runs, without a name of its own.
-  EXPECT_EQ(claim, SingleInstance::Claim::Failed);
-  EXPECT_EQ(instance, nullptr);
+  ASSERT_NE(code, kCannotChangeUser) << helperNote(code);
+  EXPECT_FALSE(squatting) << "another user holds the name";
+  EXPECT_EQ(claim, SingleInstance::Claim::First);
+  ASSERT_TRUE(instance);
+  ASSERT_TRUE(instance->listen([] {}));
+
+  // Connections the other user holds open while this user starts again.
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  const pid_t filler = startAsOtherUser([&] {
+    close(report[0]);
+    char held = 0;
+    for (int i = 0; i < 64; ++i) held = static_cast<char>(held + (connectTo(path) >= 0));
+    if (write(report[1], &held, 1) != 1) return 1;
+    sleepMs(3000);
+    return 0;
+  });
+  close(report[1]);
+  char held = -1;
+  pollfd r{report[0], POLLIN, 0};
+  const bool reported = poll(&r, 1, 2000) == 1 && read(report[0], &held, 1) == 1;
+  close(report[0]);
+  SingleInstance::Claim second = SingleInstance::Claim::Failed;
+  const double ms = timedSecondStart(folder, second);
+  kill(filler, SIGKILL);
+  waitForHelper(filler);
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(held, 0) << "another user reached the socket";
+  EXPECT_EQ(second, SingleInstance::Claim::Second);
+  EXPECT_LT(ms, 1000.0);
 }
 
 TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) {
   Running first;
   ASSERT_TRUE(first.ok());
-  const std::string name = SingleInstance::socketName(first.folder());
+  const std::string name = socketOf(first.folder());
   SingleInstance::Claim claim = SingleInstance::Claim::Failed;
   const double normalMs = timedSecondStart(first.folder(), claim);
   ASSERT_EQ(claim, SingleInstance::Claim::Second);
