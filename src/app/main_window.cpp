@@ -8,6 +8,7 @@
 #include "app/user_messages.h"
 #include "art/album_art.h"
 #include "dialogs/equalizer_window.h"
+#include "face/face_touch.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -140,6 +141,7 @@ bool MainWindow::startUp() {
   player_->setNotifyWindow(playerSink_.get());
 
   const bool settingsRead = loadSettings({programFolder_, *player_, *this}, settings_);
+  platform::swapControllerConfirmButtons(loadOptions(programFolder_).flag(kSwapABOption, false));
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
   const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
@@ -219,6 +221,15 @@ void MainWindow::repaint() {
 // ---- Input ----
 
 void MainWindow::keyDown(uint32_t key) {
+  // A pad's Guide blanks from anywhere; its B closes the menu, nothing on the face.
+  if (key == platform::KeyBlankScreen) {
+    runCommand(static_cast<int32_t>(Command::BlankScreen));
+    return;
+  }
+  if (key == platform::KeyBack) {
+    if (menuOpen_) closeMenu();
+    return;
+  }
   if (menuOpen_) {
     menuPanel_.key(
         menu_, [this](platform::Window, lists::ListNotification code) { menuNotification(code); },
@@ -247,10 +258,47 @@ void MainWindow::mainKey(uint32_t key) {
       if (playlist_ && !playlist_->playlist.empty())
         runCommand(static_cast<int32_t>(Command::PlayPause));
       break;
+    case platform::KeyPreviousEntry:
+    case platform::KeyNextEntry:
+      stepAndPlay(key == platform::KeyNextEntry ? +1 : -1);
+      break;
+    case platform::KeySeekBack:
+    case platform::KeySeekForward:
+      seekBy(key == platform::KeySeekForward ? kSeekStepMs : -kSeekStepMs);
+      break;
+    case platform::KeyShuffle:
+      runCommand(static_cast<int32_t>(Command::ToggleShuffle));
+      break;
+    case platform::KeyRepeat:
+      runCommand(static_cast<int32_t>(Command::ToggleRepeat));
+      break;
     default:
       return;
   }
   repaint();
+}
+
+void MainWindow::stepAndPlay(int32_t direction) {
+  if (!playlist_ || playlist_->playlist.empty()) return;
+  if (direction < 0)
+    playlist_->stepPrevious(false);
+  else
+    playlist_->stepNext(false);
+  playlist_->playingIndex = playlist_->playlist.current();
+  playlist_->playEntry();
+}
+
+// As the progress slider does: only a loaded song moves, and not past its last second.
+void MainWindow::seekBy(int32_t deltaMs) {
+  if (!player_ ||
+      (playerState_ != engine::PlayerState::Playing && playerState_ != engine::PlayerState::Paused))
+    return;
+  const int64_t duration = player_->duration();
+  int64_t target = int64_t{player_->position()} + deltaMs;
+  target = std::max<int64_t>(0, std::min(target, duration - face::ring::kSeekEndMarginMs));
+  player_->seek(static_cast<int32_t>(target));
+  face_.updatePositionDisplay(static_cast<int32_t>(target), static_cast<int32_t>(duration));
+  face_.requestRedraw(redraw::Position);
 }
 
 void MainWindow::stylus(uint32_t message, intptr_t point) {
@@ -433,6 +481,7 @@ void MainWindow::changeVolume(int32_t delta) {
 
 void MainWindow::blankScreen() {
   if (!platform::displaySupportsPowerManagement()) return;
+  platform::lockKeysWhileDark(settings_.lockKeysInStandby != 0);
   platform::setDisplayPower(false);
   screenBlanked_ = true;
   platform::setTimer(window_, timer::Blanked, timer::kBlankedMs);

@@ -18,6 +18,7 @@
 #include "app/playlist/playlist_screen.h"
 #include "app/resources.h"
 #include "app/settings/app_settings.h"
+#include "app/settings/options_file.h"
 #include "app/settings/settings_ui.h"
 #include "art/skin_selector.h"
 #include "dialogs/settings_dialog.h"
@@ -62,6 +63,8 @@ inline constexpr uint32_t kFirstAlbumArtMs = 2000;
 
 // Volume keys and commands change the volume by this many percent.
 inline constexpr int32_t kVolumeStep = 5;
+// A game controller's L2 and R2 seek by this much.
+inline constexpr int32_t kSeekStepMs = 10000;
 
 using PlayerFactory = std::function<std::unique_ptr<engine::Player>()>;
 // Shows a message box owned by the main window and returns once it is closed.
@@ -215,6 +218,9 @@ class MainWindow final : public SettingsUi,
   void menuRowChosen(int32_t row);
 
   void changeVolume(int32_t delta);
+  // A game controller's L1 and R1: the entry before or after current, played.
+  void stepAndPlay(int32_t direction);
+  void seekBy(int32_t deltaMs);
   void blankScreen();
   void toggleShuffle();
   void toggleRepeat();

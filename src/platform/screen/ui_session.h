@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen/key_repeat.h"
+#include "platform/screen/held_key_repeat.h"
 #include "platform/screen/menu_popup.h"
 #include "platform/screen/panel_power.h"
 #include "platform/screen/screen.h"
@@ -134,7 +134,7 @@ class UiSession {
   std::unique_ptr<PanelPower> panel_;  // the device's backlight and framebuffer
   bool lightOff_ = false;              // a backlight is off: nothing is presented
   bool darkPresented_ = false;         // the black screen has been presented
-  KeyRepeat repeat_;
+  HeldKeyRepeat repeat_;
   uint64_t nextClockTick_ = 0;       // clock ms when the navigation bar's clock changes
   uint64_t idleInhibitedUntil_ = 0;  // clock ms; 0 when the screen saver may run
 

@@ -12,7 +12,7 @@ namespace qv::platform {
 inline constexpr uint64_t kKeyRepeatDelayMs = 400;
 inline constexpr uint64_t kKeyRepeatIntervalMs = 100;
 
-class KeyRepeat {
+class HeldKeyRepeat {
  public:
   void press(uint32_t key, uint64_t nowMs);
   // Letting go of another key than the held one changes nothing.
