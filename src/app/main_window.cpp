@@ -10,6 +10,7 @@
 #include "art/album_art.h"
 #include "dialogs/equalizer_window.h"
 #include "dialogs/stored_file_messages.h"
+#include "face/face_touch.h"
 #include "lists/list_window.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
@@ -174,6 +175,7 @@ bool MainWindow::startUp() {
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
   options_.load(programFolder_ + std::u16string(kOptionsFileName));
+  platform::swapControllerConfirmButtons(options_.getBool(kSwapABOption, false));
   setTitlesFromTags(options_.getBool(kTitlesFromTagsKey, false));
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
@@ -273,6 +275,15 @@ void MainWindow::repaint() {
 // ---- Input ----
 
 void MainWindow::keyDown(uint32_t key) {
+  // A pad's Guide blanks from anywhere; its B closes the menu, nothing on the face.
+  if (key == platform::KeyBlankScreen) {
+    runCommand(static_cast<int32_t>(Command::BlankScreen));
+    return;
+  }
+  if (key == platform::KeyBack) {
+    if (menuOpen_) closeMenu();
+    return;
+  }
   if (menuOpen_) {
     menuPanel_.key(
         menu_, [this](platform::Window, lists::ListNotification code) { menuNotification(code); },
@@ -301,10 +312,47 @@ void MainWindow::mainKey(uint32_t key) {
       if (playlist_ && !playlist_->playlist.empty())
         runCommand(static_cast<int32_t>(Command::PlayPause));
       break;
+    case platform::KeyPreviousEntry:
+    case platform::KeyNextEntry:
+      stepAndPlay(key == platform::KeyNextEntry ? +1 : -1);
+      break;
+    case platform::KeySeekBack:
+    case platform::KeySeekForward:
+      seekBy(key == platform::KeySeekForward ? kSeekStepMs : -kSeekStepMs);
+      break;
+    case platform::KeyShuffle:
+      runCommand(static_cast<int32_t>(Command::ToggleShuffle));
+      break;
+    case platform::KeyRepeat:
+      runCommand(static_cast<int32_t>(Command::ToggleRepeat));
+      break;
     default:
       return;
   }
   repaint();
+}
+
+void MainWindow::stepAndPlay(int32_t direction) {
+  if (!playlist_ || playlist_->playlist.empty()) return;
+  if (direction < 0)
+    playlist_->stepPrevious(false);
+  else
+    playlist_->stepNext(false);
+  playlist_->playingIndex = playlist_->playlist.current();
+  playlist_->playEntry();
+}
+
+// As the progress slider does: only a loaded song moves, and not past its last second.
+void MainWindow::seekBy(int32_t deltaMs) {
+  if (!player_ ||
+      (playerState_ != engine::PlayerState::Playing && playerState_ != engine::PlayerState::Paused))
+    return;
+  const int64_t duration = player_->duration();
+  int64_t target = int64_t{player_->position()} + deltaMs;
+  target = std::max<int64_t>(0, std::min(target, duration - face::ring::kSeekEndMarginMs));
+  player_->seek(static_cast<int32_t>(target));
+  face_.updatePositionDisplay(static_cast<int32_t>(target), static_cast<int32_t>(duration));
+  face_.requestRedraw(redraw::Position);
 }
 
 void MainWindow::stylus(uint32_t message, intptr_t point) {
@@ -487,6 +535,7 @@ void MainWindow::changeVolume(int32_t delta) {
 
 void MainWindow::blankScreen() {
   if (!platform::displaySupportsPowerManagement()) return;
+  platform::lockKeysWhileDark(settings_.lockKeysInStandby != 0);
   platform::setDisplayPower(false);
   screenBlanked_ = true;
   platform::setTimer(window_, timer::Blanked, timer::kBlankedMs);

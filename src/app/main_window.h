@@ -64,6 +64,8 @@ inline constexpr uint32_t kFirstAlbumArtMs = 2000;
 
 // Volume keys and commands change the volume by this many percent.
 inline constexpr int32_t kVolumeStep = 5;
+// A game controller's L2 and R2 seek by this much.
+inline constexpr int32_t kSeekStepMs = 10000;
 
 // Posted by the tag reader's worker when a file's tags are known.
 inline constexpr uint32_t kMsgTitlesRead = 11040;
@@ -222,6 +224,9 @@ class MainWindow final : public SettingsUi,
   void menuRowChosen(int32_t row);
 
   void changeVolume(int32_t delta);
+  // A game controller's L1 and R1: the entry before or after current, played.
+  void stepAndPlay(int32_t direction);
+  void seekBy(int32_t deltaMs);
   void blankScreen();
   void toggleShuffle();
   void toggleRepeat();

@@ -3,6 +3,7 @@
 // QV_TEST_VIDEODRIVER names), a 240 x 320 screen at zoom 2 and a manual clock.
 
 #include <memory>
+#include <string>
 
 #include "platform/screen/user_interface.h"
 #include "platform/system/clock.h"
@@ -12,7 +13,8 @@ namespace qv::test {
 class HeadlessUi {
  public:
   // Opens the session; ok() tells whether it worked.
-  explicit HeadlessUi(int zoom = 2);
+  // backlightRoot: a fake sysfs backlight folder that display power switches.
+  explicit HeadlessUi(int zoom = 2, std::string backlightRoot = {});
   bool ok() const { return ui_ != nullptr; }
   platform::ManualClock& clock() { return clock_; }
   platform::UserInterface& ui() { return *ui_; }

@@ -14,6 +14,9 @@ namespace qv::app {
 
 inline constexpr std::u16string_view kOptionsFileName = u"options.txt";
 
+// Which of a game controller's A and B confirms: on, B confirms and A goes back.
+inline constexpr std::string_view kSwapABOption = "swap_a_b";
+
 class OptionsFile {
  public:
   // Reads path; a missing or unreadable file gives no options. False only

@@ -33,6 +33,14 @@ bool displayPowerOn() {
   return !s || s->displayOn();
 }
 
+void lockKeysWhileDark(bool locked) {
+  if (UiSession* s = UiSession::current()) s->lockKeysWhileDark(locked);
+}
+
+void swapControllerConfirmButtons(bool swapped) {
+  if (UiSession* s = UiSession::current()) s->screen().setControllerConfirmSwapped(swapped);
+}
+
 void resetIdleTimer() {
   if (UiSession* s = UiSession::current()) s->resetIdleTimer();
 }

@@ -12,12 +12,19 @@ namespace qv::platform {
 // The device screen in pixels.
 Size screenSize();
 
-// Blanking shows a black screen and reports the power as off; a stylus tap or
-// the power key (F12) switches it on again and is not passed on. Other keys
-// still reach the program. Playback is not affected.
+// Blanking reports the power as off and draws nothing: on a device the
+// backlight goes off (and an fbdev framebuffer blanks), a desktop window
+// shows black. A stylus tap, the power key (F12) or a game controller's Guide
+// button switches it on again and is not passed on; other keys and buttons
+// still reach the program unless lockKeysWhileDark was set. Playback is not
+// affected.
 bool displaySupportsPowerManagement();
 void setDisplayPower(bool on);
 bool displayPowerOn();
+void lockKeysWhileDark(bool locked);
+
+// Game controllers whose confirm button is on the other side: A and B trade places.
+void swapControllerConfirmButtons(bool swapped);
 
 // Keeps the desktop's screen saver from starting for the next minute.
 void resetIdleTimer();

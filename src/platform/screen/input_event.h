@@ -13,6 +13,10 @@ inline constexpr uint32_t kKeySoftLeft = 0x10001;
 inline constexpr uint32_t kKeySoftRight = 0x10002;
 inline constexpr uint32_t kKeyCloseButton = 0x10003;
 inline constexpr uint32_t kKeyPower = 0x10004;
+// A game controller's B: the close button, except on the main window.
+inline constexpr uint32_t kKeyBack = 0x10005;
+// A game controller's Guide (or menu) button: blanks the screen, or wakes it.
+inline constexpr uint32_t kKeyGuide = 0x10006;
 
 struct InputEvent {
   enum class Kind {
@@ -20,6 +24,7 @@ struct InputEvent {
     StylusMove,
     StylusUp,
     Key,           // key: a program key code or one of the kKey* values above
+    KeyUp,         // key: a held key that repeats was let go
     Text,          // unit: one UTF-16 unit of typed text
     CloseProgram,  // the desktop window's own close box
     Restored,      // the desktop window came back from being minimized
@@ -28,6 +33,9 @@ struct InputEvent {
   Kind kind = Kind::Key;
   Point point;
   uint32_t key = 0;
+  // A Key the user interface repeats while it is held, until its KeyUp (a
+  // game controller's direction; the keyboard repeats by itself).
+  bool repeats = false;
   char16_t unit = 0;
 };
 

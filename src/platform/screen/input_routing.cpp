@@ -1,7 +1,8 @@
 // Device input to window messages: the stylus goes to what it went down on
 // (the bars, or the active window in client pixels) until it is lifted; keys
 // go to the active window. A dark display swallows the tap that wakes it, and
-// a screen with no window shown the key or tap that brings one back.
+// a screen with no window shown the key or tap that brings one back. A pad's
+// held direction repeats here, on the loop's clock.
 
 #include "platform/screen/chrome_bars.h"
 #include "platform/screen/ui_session.h"
@@ -10,6 +11,9 @@
 namespace qv::platform {
 
 void UiSession::route(const InputEvent& in) {
+  if (lockedWhileDark(in)) return;
+  if (in.kind == InputEvent::Kind::KeyUp || in.repeats) keyHeld(in);
+  if (in.kind == InputEvent::Kind::KeyUp) return;
   if (routeToMenu(in)) return;
   if (restoreOnInput(in)) return;
   switch (in.kind) {
@@ -24,6 +28,8 @@ void UiSession::route(const InputEvent& in) {
       break;
     case InputEvent::Kind::Key:
       key(in.key);
+      break;
+    case InputEvent::Kind::KeyUp:
       break;
     case InputEvent::Kind::Text:
       windows_->send(windows_->active(), MsgChar, in.unit, 0);
@@ -150,10 +156,45 @@ void UiSession::stylusUp(Point p) {
   }
 }
 
+bool UiSession::lockedWhileDark(const InputEvent& in) const {
+  if (displayOn_ || !keysLockedWhileDark_) return false;
+  if (in.kind == InputEvent::Kind::Text) return true;
+  return in.kind == InputEvent::Kind::Key && in.key != kKeyPower && in.key != kKeyGuide;
+}
+
+void UiSession::keyHeld(const InputEvent& in) {
+  if (in.kind == InputEvent::Kind::KeyUp)
+    repeat_.release(in.key);
+  else
+    repeat_.press(in.key, clock_->nowMs());
+}
+
+void UiSession::fireKeyRepeat() {
+  if (const std::optional<uint32_t> held = repeat_.takeDue(clock_->nowMs())) {
+    InputEvent in;
+    in.key = *held;
+    if (!lockedWhileDark(in) && !routeToMenu(in)) key(*held);
+  }
+}
+
 void UiSession::key(uint32_t code) {
   switch (code) {
     case kKeyPower:
       setDisplayPower(true);
+      return;
+    case kKeyGuide:
+      // The wake-up is not passed on; on, it is the main window's "Blank screen".
+      if (!displayOn_)
+        setDisplayPower(true);
+      else if (const Window main = windows_->main(); main != kNoWindow)
+        windows_->send(main, MsgKeyDown, KeyBlankScreen, 0);
+      return;
+    case kKeyBack:
+      // Back closes what lies over the player; the face has nothing to close.
+      if (const Window active = windows_->active(); active == windows_->main())
+        windows_->send(active, MsgKeyDown, KeyBack, 0);
+      else
+        windows_->send(active, MsgCloseButton, 0, 0);
       return;
     case kKeySoftLeft:
       softKey(0);

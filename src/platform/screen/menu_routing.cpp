@@ -44,8 +44,9 @@ bool UiSession::routeToMenu(const InputEvent& in) {
       result = menu_->stylusUp(in.point, items);
       break;
     case InputEvent::Kind::Key:
-      if (in.key == kKeyPower) return false;
-      result = menu_->key(in.key, items);
+      if (in.key == kKeyPower || in.key == kKeyGuide) return false;
+      // A pad's B closes the menu as the close button does.
+      result = menu_->key(in.key == kKeyBack ? kKeyCloseButton : in.key, items);
       break;
     case InputEvent::Kind::Text:
       return true;

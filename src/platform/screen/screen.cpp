@@ -12,7 +12,9 @@
 
 #include "platform/screen/changed_area.h"
 #include "platform/screen/display_loss.h"
+#include "platform/screen/game_controller_input.h"
 #include "platform/screen/input_mapping.h"
+#include "platform/system/files.h"
 
 namespace qv::platform {
 
@@ -22,9 +24,13 @@ constexpr Size kDesktopScreen{240, 320};
 constexpr int kDefaultZoom = 2;
 
 // Drivers that own the whole panel: the device screen is the panel.
+bool isFramebufferDriver(std::string_view driver) {
+  return driver == "fbdev" || driver == "fbcon" || driver == "mali";
+}
+
 bool isFullScreenDriver(std::string_view driver) {
   return driver == "kmsdrm" || driver == "kmsdrm_legacy" || driver == "directfb" ||
-         driver == "vivante" || driver == "RPI";
+         driver == "vivante" || driver == "RPI" || isFramebufferDriver(driver);
 }
 
 bool isHeadlessDriver(std::string_view driver) {
@@ -64,6 +70,7 @@ struct Screen::Sdl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   InputMapper mapper;
+  std::unique_ptr<GameControllerInput> controllers = std::make_unique<GameControllerInput>();
 };
 
 std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& error) {
@@ -93,6 +100,7 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
   screen->sdl_ = std::make_unique<Sdl>();
   screen->headless_ = isHeadlessDriver(driver);
   screen->fullScreen_ = isFullScreenDriver(driver);
+  screen->framebuffer_ = isFramebufferDriver(driver);
   screen->wakeEvent_ = SDL_RegisterEvents(1);
 
   Size device = options.screenSize;
@@ -140,12 +148,24 @@ std::unique_ptr<Screen> Screen::open(const UiOptions& options, std::string& erro
     error = SDL_GetError();
     return nullptr;
   }
+  // SDL passes pad input only to a focused window. A panel's window is alone
+  // and a headless one never has focus; in a desktop window a pad pressed for
+  // another program must not skip songs.
+  if (screen->headless_ || screen->fullScreen_)
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Pads are optional: without SDL's game-controller support the keys and
+  // the stylus still work.
+  sdl.controllers->open(options.controllerMappings.empty()
+                            ? programFolder() + u"gamecontrollerdb.txt"
+                            : options.controllerMappings);
   return screen;
 }
 
 Screen::~Screen() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
   if (!sdl_) return;
+  // Before the video goes: the pads' subsystem rides on SDL's event loop.
+  sdl_->controllers.reset();
   if (sdl_->texture) SDL_DestroyTexture(sdl_->texture);
   if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
   if (sdl_->window) SDL_DestroyWindow(sdl_->window);
@@ -185,6 +205,7 @@ void Screen::present(const Surface& screen, bool whole) {
   }
   SDL_RenderCopy(sdl_->renderer, sdl_->texture, &from, &to);
   SDL_RenderPresent(sdl_->renderer);
+  ++presents_;
   if (!keepsDrawing_) return;
   if (whole)
     shown_ = screen;
@@ -226,8 +247,13 @@ void Screen::inhibitScreenSaver(bool on) {
 bool Screen::takeEvent(int timeoutMs, std::vector<InputEvent>& input) {
   SDL_Event e;
   if (!waitForEvent(timeoutMs, e)) return false;
-  if (e.type != wakeEvent_) sdl_->mapper.map(e, *this, input);
+  if (e.type != wakeEvent_ && !(sdl_->controllers && sdl_->controllers->map(e, input)))
+    sdl_->mapper.map(e, *this, input);
   return true;
+}
+
+void Screen::setControllerConfirmSwapped(bool swapped) {
+  if (sdl_->controllers) sdl_->controllers->setConfirmSwapped(swapped);
 }
 
 bool Screen::waitForEvent(int timeoutMs, SDL_Event& e) {

@@ -3,6 +3,7 @@
 // panel) showing the device screen at an integer zoom, its input, and the
 // wake-up of the loop's wait. Internal to the platform.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,14 @@ class Screen {
   // The offscreen or dummy driver: nothing is shown, and the loop waits on its
   // own queue because those drivers cannot wait for events.
   bool headless() const { return headless_; }
+  // A driver that owns the whole panel (kmsdrm, fbdev): the program runs on a device.
+  bool fullScreen() const { return fullScreen_; }
+  // SDL draws through the Linux framebuffer, which blanks on its own.
+  bool framebuffer() const { return framebuffer_; }
+  // Frames handed to SDL so far.
+  uint64_t presents() const { return presents_; }
+  // Which of A and B is the confirm button on game controllers.
+  void setControllerConfirmSwapped(bool swapped);
 
   // A desktop-window position in screen pixels, clamped to the screen.
   Point toScreen(int windowX, int windowY) const;
@@ -67,6 +76,8 @@ class Screen {
   int zoom_ = 1;
   bool headless_ = false;
   bool fullScreen_ = false;
+  bool framebuffer_ = false;
+  uint64_t presents_ = 0;
   // The software renderer keeps what was drawn; others need every frame whole.
   bool keepsDrawing_ = false;
   Surface shown_;  // the last picture presented

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/screen/game_controller_input.h"
 #include "platform/screen/geometry.h"
 #include "platform/screen/surface.h"
 #include "platform/system/clock.h"
@@ -26,6 +27,18 @@ enum class DeviceKey { Left, Up, Right, Down, Return, KeypadEnter, F1, F2, Escap
 void injectKey(DeviceKey key);
 // Typed text (UTF-8) through SDL's queue.
 void injectText(const std::string& utf8);
+
+// A virtual game controller through SDL's joystick layer, handled at the
+// next pump. mapped: SDL knows its buttons (a GameController); otherwise a
+// raw joystick with a hat and the buttons in the order most pads use.
+// Returns its id, -1 when SDL cannot make one.
+int attachVirtualPad(bool mapped);
+// Presses or lets go of a button (L2 and R2 are a mapped pad's triggers).
+void setPadButton(int pad, PadButton button, bool down);
+void detachVirtualPad(int pad);
+
+// Frames presented to the display so far.
+uint64_t presentCount();
 
 // Moves clock forward by ms, stopping at each timer's due time on the way to
 // pump, so every tick fires at its own moment and in order. Pumps at the end.

@@ -84,6 +84,11 @@ std::unique_ptr<UiSession> UiSession::open(const UiOptions& options) {
   s->windows_ =
       std::make_unique<WindowManager>(Rect{0, bar, device.width, device.height}, std::move(hooks));
   s->composed_ = Surface(device.width, device.height);
+  // The desktop's own backlight is not the player's to switch off.
+  const std::string backlight = !options.backlightRoot.empty() ? options.backlightRoot
+                                : screen->fullScreen()         ? "/sys/class/backlight"
+                                                               : "";
+  s->panel_ = std::make_unique<PanelPower>(backlight, screen->framebuffer() ? "/dev/fb0" : "");
   s->nextClockTick_ = s->clock_->nowMs() + msUntilNextMinute();
   g_session = s.get();
   publishQueue(s->queue_);
@@ -135,12 +140,17 @@ bool UiSession::pump(const std::function<bool()>* done) {
     if (done && (*done)()) return true;
   }
   if (!fireTimers(done)) return false;
+  fireKeyRepeat();
+  if (quitSeen_) return false;
   housekeeping();
-  windows_->paintActive();
+  // A dark display is not drawn: windows keep what they must paint for the
+  // wake-up, and a desktop window shows black once.
+  if (displayOn_) windows_->paintActive();
   if (displayLost()) endForLostDisplay();
-  if (screenDirty_) {
-    screen_->present(composedScreen(), presentWhole_);
+  if (screenDirty_ && (displayOn_ || (!lightOff_ && !darkPresented_))) {
+    screen_->present(composedScreen(), presentWhole_ || !displayOn_);
     presentWhole_ = false;
+    darkPresented_ = !displayOn_;
   }
   return !quitSeen_;
 }
@@ -202,7 +212,7 @@ void UiSession::waitForWork() {
   if (!pending_.empty() || !queue_->empty() || displayLost()) return;
   const uint64_t now = clock_->nowMs();
   uint64_t deadline = nextClockTick_;
-  if (auto due = timers_.nextDue()) deadline = std::min(deadline, *due);
+  if (auto due = nextDue()) deadline = std::min(deadline, *due);
   if (idleInhibitedUntil_) deadline = std::min(deadline, idleInhibitedUntil_);
   const int timeout =
       deadline <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, INT_MAX));
@@ -239,10 +249,26 @@ const Surface& UiSession::composedScreen() {
   return composed_;
 }
 
+std::optional<uint64_t> UiSession::nextDue() const {
+  const std::optional<uint64_t> timer = timers_.nextDue();
+  const std::optional<uint64_t> repeat = repeat_.nextDue();
+  if (timer && repeat) return std::min(*timer, *repeat);
+  return timer ? timer : repeat;
+}
+
 void UiSession::setDisplayPower(bool on) {
   if (displayOn_ == on) return;
   displayOn_ = on;
   screenDirty_ = true;
+  repeat_.releaseAll();
+  if (on) {
+    panel_->restore();
+    lightOff_ = false;
+    presentWhole_ = true;
+  } else {
+    lightOff_ = panel_->switchOff();
+    darkPresented_ = false;
+  }
 }
 
 void UiSession::resetIdleTimer() {

@@ -10,9 +10,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/screen/held_key_repeat.h"
 #include "platform/screen/menu_popup.h"
+#include "platform/screen/panel_power.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/timer_table.h"
 #include "platform/screen/ui_queue.h"
@@ -69,6 +72,11 @@ class UiSession {
 
   bool displayOn() const { return displayOn_; }
   void setDisplayPower(bool on);
+  // While the display is off, keys and buttons other than the ones that wake
+  // it are dropped.
+  void lockKeysWhileDark(bool locked) { keysLockedWhileDark_ = locked; }
+  // When the next timer tick or key repeat is due (clock ms).
+  std::optional<uint64_t> nextDue() const;
   void resetIdleTimer();
 
  private:
@@ -89,6 +97,10 @@ class UiSession {
   void stylusMove(Point point);
   void stylusUp(Point point);
   void key(uint32_t code);
+  // A held key's press and release, and its repeats as they fall due.
+  void keyHeld(const InputEvent& input);
+  void fireKeyRepeat();
+  bool lockedWhileDark(const InputEvent& input) const;
   void softKey(int position);
   // menu_routing.cpp
   bool routeToMenu(const InputEvent& input);
@@ -118,6 +130,11 @@ class UiSession {
   // The window lost what it showed (uncovered, resized, restored).
   bool presentWhole_ = false;
   bool displayOn_ = true;
+  bool keysLockedWhileDark_ = false;
+  std::unique_ptr<PanelPower> panel_;  // the device's backlight and framebuffer
+  bool lightOff_ = false;              // a backlight is off: nothing is presented
+  bool darkPresented_ = false;         // the black screen has been presented
+  HeldKeyRepeat repeat_;
   uint64_t nextClockTick_ = 0;       // clock ms when the navigation bar's clock changes
   uint64_t idleInhibitedUntil_ = 0;  // clock ms; 0 when the screen saver may run
 

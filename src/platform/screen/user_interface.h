@@ -24,6 +24,12 @@ struct UiOptions {
   // The time timers run on; the steady clock when null. Must outlive the session.
   Clock* clock = nullptr;
   std::string title = "Quorvane";
+  // The folder of one folder per backlight that "display off" switches off;
+  // empty: /sys/class/backlight on a full-screen driver, none in a desktop window.
+  std::string backlightRoot;
+  // Game-controller mappings in SDL's text format; empty: gamecontrollerdb.txt
+  // in the program folder.
+  std::u16string controllerMappings;
 };
 
 // The exit code of a program whose display went away (the X server ended):
