@@ -9,4 +9,6 @@ pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(MAD REQUIRED IMPORTED_TARGET mad)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
+# sd-bus for the desktop's media controls; SDL maps libsystemd on X11 already.
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 find_package(GTest REQUIRED)

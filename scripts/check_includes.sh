@@ -8,11 +8,12 @@ ui='(app|face|skin|lists|dialogs|browser|art)/'
 rules=(
   "util|(platform|engine|sources|$ui)"
   "platform|(engine|sources)/|$ui"
-  "platform/system|platform/(audio|screen|widgets)/"
-  "platform/audio|platform/(screen|widgets)/"
-  "platform/screen|platform/(audio|widgets)/"
-  "platform/widgets|platform/audio/"
-  "engine sources|$ui|platform/(screen|widgets)/"
+  "platform/system|platform/(audio|screen|widgets|bus)/"
+  "platform/audio|platform/(screen|widgets|bus)/"
+  "platform/screen|platform/(audio|widgets|bus)/"
+  "platform/widgets|platform/(audio|bus)/"
+  "platform/bus|platform/(audio|screen|widgets)/"
+  "engine sources|$ui|platform/(screen|widgets|bus)/"
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.

@@ -45,6 +45,7 @@ int run() {
     app::MainWindowSetup setup;
     setup.programFolder = folder;
     setup.makePlayer = [&folder] { return makePlayer(folder); };
+    setup.mediaControls = true;
     app::MainWindow mainWindow(std::move(setup));
     if (!mainWindow.create()) return 0;
     const platform::Window window = mainWindow.window();

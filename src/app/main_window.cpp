@@ -66,7 +66,10 @@ MainWindow::~MainWindow() {
 intptr_t MainWindow::dispatch(platform::Window w, uint32_t message, uintptr_t first,
                               intptr_t second) {
   if (!g_mainWindow) return platform::defaultProcedure(w, message, first, second);
-  return g_mainWindow->procedure(w, message, first, second);
+  const intptr_t result = g_mainWindow->procedure(w, message, first, second);
+  // Whatever the message changed reaches the desktop's media controls.
+  if (g_mainWindow && g_mainWindow->mediaControls_) g_mainWindow->mediaControls_->refresh();
+  return result;
 }
 
 bool MainWindow::create(platform::ShowCommand show) {
@@ -137,6 +140,9 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
       if (playlist_) playlist_->updateTitleTexts();
       requestRedraw(redraw::TitleTexts);
       return 0;
+    case MsgMediaBus:
+      if (mediaControls_) mediaControls_->busReady();
+      return 0;
     default:
       return defaultProcedure(w, message, first, second);
   }
@@ -193,6 +199,7 @@ bool MainWindow::startUp() {
   face_.setText(face::TextSlot::ElapsedText, u"00:00");
   face_.setText(face::TextSlot::RemainingText, u"00:00");
   platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
+  if (setup_.mediaControls) mediaControls_ = MediaControls::start(*this);
   return true;
 }
 
@@ -211,6 +218,7 @@ void MainWindow::registerListWindow() {
 // The close request has saved what needs saving; the Player stops its run
 // and lets its device, source and plug-ins go.
 void MainWindow::destroyed() {
+  mediaControls_.reset();  // it reads the playlist and the Player
   // The list window's owners live here; it goes first.
   lists::unregisterListWindowClass();
   playlist_.reset();
@@ -626,7 +634,7 @@ void MainWindow::showAlbumArt() {
   const Playlist& list = playlist_->playlist;
   std::optional<std::u16string_view> current;
   if (list.holds(list.current())) current = list.entry(list.current());
-  if (!art::showAlbumArt(skin_, current)) return;
+  if (!art::showAlbumArt(skin_, current, &albumArtFile_)) return;
   ++albumArtShows_;
   face_.requestRedraw(redraw::ArtBoxes);
 }
@@ -793,7 +801,8 @@ void MainWindow::setVolume(int32_t percent) {
 }
 
 void MainWindow::seek(int32_t ms) {
-  if (player_) player_->seek(ms);
+  if (!player_ || !player_->seek(ms)) return;
+  if (mediaControls_) mediaControls_->seeked();
 }
 
 void MainWindow::stopPositionTimer() {

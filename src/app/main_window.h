@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/media_controls.h"
 #include "app/playlist/playlist_control.h"
 #include "app/playlist/playlist_screen.h"
 #include "app/resources.h"
@@ -87,6 +88,8 @@ struct MainWindowSetup {
   RandomSource random;
   // Where messages go; empty: the platform's message boxes.
   MessageShower showMessage;
+  // Serve the desktop's media controls on the session bus, when there is one.
+  bool mediaControls = false;
 };
 
 class MainWindow final : public SettingsUi,
@@ -114,6 +117,9 @@ class MainWindow final : public SettingsUi,
 
   // Carries out a skin::Command number; numbers outside the table do nothing.
   void runCommand(int32_t command) override;
+  // The volume by delta percent within 0..100: the Player, the volume text and
+  // value, and a redraw of the volume elements.
+  void changeVolume(int32_t delta);
 
   // What the window holds, for tests and tools. The Player and the playlist
   // exist from the start-up until the window is destroyed.
@@ -127,6 +133,11 @@ class MainWindow final : public SettingsUi,
   bool screenBlanked() const { return screenBlanked_; }
   // How often the album art was looked for and drawn into the art boxes.
   int32_t albumArtShows() const { return albumArtShows_; }
+  // The picture file the art boxes show; empty when they show none, or one
+  // from inside the entry's own file.
+  const std::u16string& albumArtFile() const { return albumArtFile_; }
+  // Present while the desktop's media controls are served.
+  MediaControls* mediaControls() { return mediaControls_.get(); }
   engine::PlayerState playerState() const override { return playerState_; }
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
   const lists::MediaBrowser& browser() const { return browser_; }
@@ -223,7 +234,6 @@ class MainWindow final : public SettingsUi,
   void menuNotification(lists::ListNotification code);
   void menuRowChosen(int32_t row);
 
-  void changeVolume(int32_t delta);
   // A game controller's L1 and R1: the entry before or after current, played.
   void stepAndPlay(int32_t direction);
   void seekBy(int32_t deltaMs);
@@ -273,6 +283,7 @@ class MainWindow final : public SettingsUi,
   bool active_ = false;  // repaints are asked for only while the window is active
   bool screenBlanked_ = false;
   int32_t albumArtShows_ = 0;
+  std::u16string albumArtFile_;
 
   lists::ListModel menu_;
   lists::MenuPanel menuPanel_;
@@ -280,6 +291,7 @@ class MainWindow final : public SettingsUi,
 
   dialogs::SleepMode sleepMode_;
   lists::MediaBrowser browser_{*this};
+  std::unique_ptr<MediaControls> mediaControls_;  // last: it reads all the above
 };
 
 }  // namespace qv::app

@@ -61,20 +61,28 @@ void drawArt(skin::Skin& skin, const Surface* picture) {
   });
 }
 
-std::optional<Surface> findAlbumArt(std::u16string_view entryPath, Size cover) {
+std::optional<Surface> findAlbumArt(std::u16string_view entryPath, Size cover,
+                                    std::u16string* pictureFile) {
+  if (pictureFile) pictureFile->clear();
   for (const std::u16string& path : folderPictureFiles(util::folderOfPath(entryPath)))
-    if (std::optional<Surface> picture = decodeJpeg(path, cover)) return picture;
+    if (std::optional<Surface> picture = decodeJpeg(path, cover)) {
+      if (pictureFile) *pictureFile = path;
+      return picture;
+    }
   if (const std::optional<std::vector<uint8_t>> bytes = embeddedPicture(entryPath))
     return decodeEmbedded(*bytes, cover);
   return std::nullopt;
 }
 
-bool showAlbumArt(skin::Skin& skin, std::optional<std::u16string_view> currentEntry) {
+bool showAlbumArt(skin::Skin& skin, std::optional<std::u16string_view> currentEntry,
+                  std::u16string* pictureFile) {
   if (!currentEntry) return false;
+  if (pictureFile) pictureFile->clear();
   const Size cover = artBoxCover(skin);
   std::optional<Surface> picture;
   // Without a box to fill no file is read.
-  if (cover.width > 0 && !currentEntry->empty()) picture = findAlbumArt(*currentEntry, cover);
+  if (cover.width > 0 && !currentEntry->empty())
+    picture = findAlbumArt(*currentEntry, cover, pictureFile);
   drawArt(skin, picture ? &*picture : nullptr);
   return true;
 }

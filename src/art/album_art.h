@@ -50,13 +50,17 @@ void drawArt(skin::Skin& skin, const platform::Surface* picture);
 // The picture of a playlist entry: in the entry's folder Folder.jpg, then
 // cover.jpg, then front.jpg, each in any letter case, the first that decodes;
 // then a JPEG or PNG embedded in the entry's own file (ID3v2 in MP3, FLAC's
-// picture block, Ogg Vorbis comments). None when there is none.
-std::optional<platform::Surface> findAlbumArt(std::u16string_view entryPath, platform::Size cover);
+// picture block, Ogg Vorbis comments). None when there is none. pictureFile,
+// when given, receives the picture file's path, or empty for a picture from
+// inside the entry's file or none.
+std::optional<platform::Surface> findAlbumArt(std::u16string_view entryPath, platform::Size cover,
+                                              std::u16string* pictureFile = nullptr);
 
 // The album art of the current entry (none: the playlist is empty) drawn into
 // the art boxes. Returns false and changes nothing for an empty playlist; true
 // when the boxes were drawn, and the caller then redraws them on screen
-// (face::redraw::ArtBoxes).
-bool showAlbumArt(skin::Skin& skin, std::optional<std::u16string_view> currentEntry);
+// (face::redraw::ArtBoxes). pictureFile as findAlbumArt's, when the boxes were drawn.
+bool showAlbumArt(skin::Skin& skin, std::optional<std::u16string_view> currentEntry,
+                  std::u16string* pictureFile = nullptr);
 
 }  // namespace qv::art

@@ -127,4 +127,34 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
+std::string toReadableUtf8(std::u16string_view text) {
+  std::u16string readable(text);
+  for (size_t i = 0; i < readable.size(); ++i) {
+    if (isHighSurrogate(readable[i]) && i + 1 < readable.size() && isLowSurrogate(readable[i + 1]))
+      ++i;
+    else if (isHighSurrogate(readable[i]) || isLowSurrogate(readable[i]))
+      readable[i] = static_cast<char16_t>(kReplacement);
+  }
+  return toUtf8(readable);
+}
+
+std::string fileUrl(std::u16string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : toUtf8(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                       byte == '~' || byte == '/';
+    if (plain) {
+      url.push_back(c);
+    } else {
+      url.push_back('%');
+      url.push_back(kHex[byte >> 4]);
+      url.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return url;
+}
+
 }  // namespace qv::util

@@ -21,4 +21,15 @@ std::u16string fromUtf8(std::string_view bytes);
 // encoded surrogate.
 std::string toUtf8(std::u16string_view text);
 
+// Encodes UTF-16 for a reader that needs valid UTF-8 (the session bus, a
+// display): as toUtf8, but every lone surrogate, escaped bytes included,
+// becomes U+FFFD, so a name that is not valid UTF-8 reads with replacement
+// characters.
+std::string toReadableUtf8(std::u16string_view text);
+
+// A file:// URL of an absolute path: the path's bytes (as toUtf8 gives them,
+// so escaped bytes come back) with every byte other than the unreserved ASCII
+// characters and '/' percent-encoded. Always ASCII.
+std::string fileUrl(std::u16string_view path);
+
 }  // namespace qv::util

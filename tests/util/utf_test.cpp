@@ -102,5 +102,37 @@ TEST(Utf, RandomByteStringsSurviveTheRoundTrip) {
   }
 }
 
+// Readers that need valid UTF-8 (the session bus) get U+FFFD for every lone
+// surrogate, escaped bytes included; pairs and plain text pass unchanged.
+TEST(Utf, ReadableUtf8ReplacesWhatIsNotText) {
+  struct Case {
+    const char* what;
+    std::u16string utf16;
+    std::string utf8;
+  } const cases[] = {
+      {"plain", u"Morning Strum", "Morning Strum"},
+      {"escaped byte", u"Second\xDCFF Strum", "Second" + bytes({0xEF, 0xBF, 0xBD}) + " Strum"},
+      {"two escaped bytes", u"\xDCC3\xDCA8", bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})},
+      {"lone high at end", u"a\xD83C", "a" + bytes({0xEF, 0xBF, 0xBD})},
+      {"pair", u"\U0001F3B5", bytes({0xF0, 0x9F, 0x8E, 0xB5})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toReadableUtf8(c.utf16), c.utf8) << c.what;
+}
+
+// A file URL keeps the path's own bytes (escaped ones come back) and
+// percent-encodes all but the unreserved characters and '/'.
+TEST(Utf, FileUrlPercentEncodesThePathsBytes) {
+  struct Case {
+    std::u16string path;
+    std::string url;
+  } const cases[] = {
+      {u"/music/a-b_c.~1.ogg", "file:///music/a-b_c.~1.ogg"},
+      {u"/music/A - B.mp3", "file:///music/A%20-%20B.mp3"},
+      {u"/m/\u00E9#?%.mp3", "file:///m/%C3%A9%23%3F%25.mp3"},
+      {u"/m/c\xDCE9.mp3", "file:///m/c%E9.mp3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileUrl(c.path), c.url) << c.url;
+}
+
 }  // namespace
 }  // namespace qv::util

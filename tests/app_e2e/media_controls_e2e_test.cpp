@@ -1,0 +1,407 @@
+// The desktop's media controls over a session bus of the test's own: a real
+// dbus-daemon, the D-Bus tools dbus-send and dbus-monitor as the client, and
+// the player itself (in this process, headless, or the executable).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/playlist/playlist_file.h"
+#include "app/settings/settings_file.h"
+#include "platform/audio/audio_device.h"
+#include "platform/screen/ui_automation.h"
+#include "platform/screen/window_system.h"
+#include "sources/standard_sources.h"
+#include "support/fixtures.h"
+#include "support/headless_ui.h"
+#include "support/jpeg_builder.h"
+#include "support/temp_folder.h"
+#include "util/utf.h"
+
+extern char** environ;
+
+using namespace qv;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kName = "org.mpris.MediaPlayer2.quorvane";
+const std::string kPlayer = "org.mpris.MediaPlayer2.Player";
+const std::string kDemo = "demo/Quorvane - Morning Strum.ogg";
+// The second entry's name is not UTF-8: a lone 0xFF byte.
+const std::string kNotUtf8 = "demo/Quorvane - Second\xFF Strum.ogg";
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Spawns args with stdout and stderr into outFd (-1: inherited), with the
+// environment plus extra settings.
+pid_t spawn(const std::vector<std::string>& args, int outFd,
+            const std::vector<std::string>& extraEnv = {}) {
+  std::vector<std::string> strings(args);
+  std::vector<char*> argv;
+  for (std::string& a : strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (std::string& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// A session bus of the test's own; stop() takes it away.
+class SessionBus {
+ public:
+  SessionBus() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ =
+        spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address"}, out[1]);
+    ::close(out[1]);
+    char c = 0;
+    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+    ::close(out[0]);
+  }
+  ~SessionBus() { stop(); }
+  bool started() const { return !address_.empty(); }
+  const std::string& address() const { return address_; }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+// A program folder: the executable, the skins and the demo song under two
+// names, the second not UTF-8, with a playlist of the two.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    const fs::path from(test::programDir());
+    std::error_code error;
+    fs::copy_file(from / "quorvane", path() + "quorvane", error);
+    fs::copy(from / "skins", path() + "skins", fs::copy_options::recursive, error);
+    fs::create_directories(path() + "demo", error);
+    fs::copy_file(from / kDemo, path() + kDemo, error);
+    fs::copy_file(from / kDemo, path() + kNotUtf8, error);
+    const std::vector<uint8_t> art = test::solidJpeg(8, 8, {10, 200, 30});
+    std::ofstream(path() + "demo/Folder.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(art.data()), static_cast<std::streamsize>(art.size()));
+    entries_ = {util::fromUtf8(path() + kDemo), util::fromUtf8(path() + kNotUtf8)};
+    app::savePlaylist(folder_.path16(), app::Playlist(entries_, 0));
+    ready_ = folder_.created() && !error && fs::exists(path() + kNotUtf8);
+  }
+  bool ready() const { return ready_; }
+  const std::string& path() const { return folder_.path(); }
+  std::u16string path16() const { return folder_.path16(); }
+  const std::vector<std::u16string>& entries() const { return entries_; }
+
+ private:
+  test::TempFolder folder_;
+  std::vector<std::u16string> entries_;
+  bool ready_ = false;
+};
+
+class MediaControlsE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.ready());
+    ASSERT_TRUE(bus_.started()) << "dbus-daemon did not start";
+  }
+
+  // A D-Bus client run to its end; meanwhile `pump` runs (the player in this
+  // process must answer). Its output, or none when it failed or hung.
+  std::optional<std::string> client(std::vector<std::string> args,
+                                    const std::function<void()>& pump) {
+    args.insert(args.begin(), {"dbus-send", "--bus=" + bus_.address(), "--print-reply"});
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t pid = spawn(args, out[1]);
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    int status = -1;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    bool ended = pid <= 0;
+    while (!ended && Clock::now() < end) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(out[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, n);
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) {
+        if (pump) pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, n);
+    ::close(out[0]);
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+  }
+  std::optional<std::string> call(const std::string& method, const std::function<void()>& pump,
+                                  std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
+                               kPlayer + "." + method});
+    return client(args, pump);
+  }
+  std::optional<std::string> get(const std::string& interface, const std::string& property,
+                                 const std::function<void()>& pump) {
+    return client(
+        {std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
+         "org.freedesktop.DBus.Properties.Get", "string:" + interface, "string:" + property},
+        pump);
+  }
+  // Whether the player took its name within 10 s.
+  bool nameTaken(const std::function<void()>& pump) {
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+      const std::optional<std::string> reply =
+          client({"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                  "org.freedesktop.DBus.NameHasOwner", std::string("string:") + kName},
+                 pump);
+      if (reply && reply->find("boolean true") != std::string::npos) return true;
+      if (pump) pump();
+    }
+    return false;
+  }
+
+  ProgramFolder folder_;
+  SessionBus bus_;
+};
+
+// The player in this process, headless, so the test sees its face.
+class InProcessPlayer {
+ public:
+  InProcessPlayer(const std::u16string& folder, const std::string& busAddress) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ui_ = std::make_unique<test::HeadlessUi>();
+    app::MainWindowSetup setup;
+    setup.programFolder = folder;
+    setup.mediaControls = true;
+    setup.makePlayer = [folder] {
+      return engine::Player::create({platform::makeSdlAudioBackend(),
+                                     sources::makeStandardSources({.pluginFolder = folder})});
+    };
+    window_ = std::make_unique<app::MainWindow>(std::move(setup));
+    created_ = ui_->ok() && window_->create();
+  }
+  ~InProcessPlayer() {
+    window_.reset();
+    ui_.reset();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  bool created() const { return created_; }
+  app::MainWindow& window() { return *window_; }
+  test::HeadlessUi& ui() { return *ui_; }
+  std::function<void()> pump() {
+    return [] { platform::pumpMessages(); };
+  }
+  bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      platform::pumpMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  std::u16string text(face::TextSlot slot) const { return window_->tables().text(slot); }
+
+ private:
+  std::unique_ptr<test::HeadlessUi> ui_;
+  std::unique_ptr<app::MainWindow> window_;
+  bool created_ = false;
+};
+
+TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
+  InProcessPlayer player(folder_.path16(), bus_.address());
+  ASSERT_TRUE(player.created());
+  const auto pump = player.pump();
+  ASSERT_TRUE(nameTaken(pump));
+  const std::string monitorFile = folder_.path() + "monitor.txt";
+  const int monitorFd = ::open(monitorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(monitorFd, 0);
+  const pid_t monitor = spawn(
+      {"dbus-monitor", "--address", bus_.address(), "type='signal',path='/org/mpris/MediaPlayer2'"},
+      monitorFd);
+  ::close(monitorFd);
+  ASSERT_GT(monitor, 0);
+  const auto stopMonitor = [monitor] {
+    ::kill(monitor, SIGTERM);
+    ::waitpid(monitor, nullptr, 0);
+  };
+  // dbus-monitor is listening once it printed its own NameAcquired.
+  EXPECT_TRUE(player.pumpUntil(
+      [&] { return readText(monitorFile).find("NameAcquired") != std::string::npos; }));
+
+  const std::optional<std::string> identity = get("org.mpris.MediaPlayer2", "Identity", pump);
+  ASSERT_TRUE(identity);
+  EXPECT_NE(identity->find("string \"Quorvane\""), std::string::npos) << *identity;
+
+  // The art boxes show the folder's picture once the album art timer ran.
+  platform::advanceTime(player.ui().clock(), 2000);
+  ASSERT_EQ(player.window().albumArtShows(), 1);
+
+  // PlayPause plays the selected entry; the bus reads Playing, the title and its file.
+  ASSERT_TRUE(call("PlayPause", pump));
+  ASSERT_TRUE(player.pumpUntil(
+      [&] { return player.window().playerState() == engine::PlayerState::Playing; }));
+  std::optional<std::string> status = get(kPlayer, "PlaybackStatus", pump);
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->find("string \"Playing\""), std::string::npos) << *status;
+  std::optional<std::string> metadata = get(kPlayer, "Metadata", pump);
+  ASSERT_TRUE(metadata);
+  EXPECT_NE(metadata->find("string \"Morning Strum\""), std::string::npos) << *metadata;
+  EXPECT_NE(metadata->find("string \"Quorvane\""), std::string::npos) << *metadata;
+  EXPECT_NE(
+      metadata->find("\"file://" + folder_.path() + "demo/Quorvane%20-%20Morning%20Strum.ogg\""),
+      std::string::npos)
+      << *metadata;
+  EXPECT_NE(metadata->find("mpris:length"), std::string::npos) << *metadata;
+  EXPECT_NE(metadata->find("\"file://" + folder_.path() + "demo/Folder.jpg\""), std::string::npos)
+      << *metadata;
+
+  // Seek moves the position on by about 3 s, and Seeked says where to.
+  const int32_t before = player.window().player()->position();
+  ASSERT_TRUE(call("Seek", pump, {"int64:3000000"}));
+  EXPECT_GE(player.window().player()->position(), before + 2900);
+  const std::optional<std::string> position = get(kPlayer, "Position", pump);
+  ASSERT_TRUE(position);
+  const size_t at = position->find("int64 ");
+  ASSERT_NE(at, std::string::npos) << *position;
+  EXPECT_GE(std::stoll(position->substr(at + 6)), (before + 2900) * 1000LL);
+
+  // Volume 0.5 is the face's 50 %.
+  ASSERT_TRUE(client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
+                      "org.freedesktop.DBus.Properties.Set", "string:" + kPlayer, "string:Volume",
+                      "variant:double:0.5"},
+                     pump));
+  EXPECT_EQ(player.window().settings().volume, 50);
+  EXPECT_EQ(player.text(face::TextSlot::VolumeText), u"50%");
+
+  // Next plays the entry whose name is not UTF-8: the bus reads it with a
+  // replacement character, its URL escapes the byte, and the connection holds.
+  ASSERT_TRUE(call("Next", pump));
+  EXPECT_EQ(player.window().playingEntry(), 1);
+  metadata = get(kPlayer, "Metadata", pump);
+  ASSERT_TRUE(metadata) << "the metadata of a name that is not UTF-8 broke the reply";
+  EXPECT_NE(metadata->find("string \"Second" + kReplacement + " Strum\""), std::string::npos)
+      << *metadata;
+  EXPECT_NE(metadata->find("Quorvane%20-%20Second%FF%20Strum.ogg\""), std::string::npos)
+      << *metadata;
+  status = get(kPlayer, "PlaybackStatus", pump);
+  ASSERT_TRUE(status);
+
+  // The monitor saw the changes announced: the new title, the volume, the seek.
+  EXPECT_TRUE(player.pumpUntil([&] {
+    return readText(monitorFile).find("Second" + kReplacement + " Strum") != std::string::npos;
+  }));
+  stopMonitor();
+  const std::string signals = readText(monitorFile);
+  EXPECT_NE(signals.find("member=PropertiesChanged"), std::string::npos) << signals;
+  EXPECT_NE(signals.find("string \"Volume\""), std::string::npos) << signals;
+  EXPECT_NE(signals.find("double 0.5"), std::string::npos) << signals;
+  EXPECT_NE(signals.find("member=Seeked"), std::string::npos) << signals;
+
+  // The bus goes away: the player plays on and its keys work as before.
+  bus_.stop();
+  player.pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(player.window().playerState(), engine::PlayerState::Playing);
+  platform::injectKey(platform::DeviceKey::Down);
+  platform::pumpMessages();
+  EXPECT_EQ(player.text(face::TextSlot::VolumeText), u"45%");
+  platform::injectKey(platform::DeviceKey::Left);
+  platform::pumpMessages();
+  EXPECT_EQ(player.text(face::TextSlot::TitleText), u"Morning Strum");
+}
+
+// Quit over the bus is the close request: the executable writes both files,
+// with what the bus changed, and ends with 0.
+TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
+  const pid_t pid = spawn({folder_.path() + "quorvane"}, -1,
+                          {"DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
+                           "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(pid, 0);
+  const auto ended = [pid](int ms) -> std::optional<int> {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < end);
+    return std::nullopt;
+  };
+  const bool taken = nameTaken({});
+  if (!taken) {
+    ::kill(pid, SIGKILL);
+    ended(5000);
+  }
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(call("Next", {}));  // selects the second entry; nothing plays
+  EXPECT_TRUE(client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
+                      "org.freedesktop.DBus.Properties.Set", "string:" + kPlayer, "string:Volume",
+                      "variant:double:0.25"},
+                     {}));
+  EXPECT_TRUE(client(
+      {std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"},
+      {}));
+  const std::optional<int> code = ended(10000);
+  if (!code) {
+    ::kill(pid, SIGKILL);
+    ended(5000);
+  }
+  EXPECT_EQ(code, 0);
+  const auto text = [](const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(readText(folder_.path() + "playlist.qpl"),
+            text(app::encodePlaylistFile(app::Playlist(folder_.entries(), 1))));
+  app::AppSettings expected;
+  expected.volume = 25;
+  EXPECT_EQ(readText(folder_.path() + "config.dat"), text(app::encodeSettingsFile(expected)));
+}
+
+}  // namespace
