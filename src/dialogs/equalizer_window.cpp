@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/screen/device_services.h"
 #include "platform/screen/drawing.h"
 #include "platform/screen/font.h"
 #include "platform/screen/soft_key_menu.h"
@@ -119,7 +120,7 @@ void paintPicture(EqualizerState& state) {
   const platform::Size screen = state.setup.screen;
   if (state.picture.width() != screen.width || state.picture.height() != screen.height)
     state.picture = platform::Surface(screen.width, screen.height);
-  const platform::Font system = platform::Font::system();
+  const platform::Font system = platform::systemFont();
   if (view.layout.textHeight == 0) view.layout = equalizerLayout(screen, system.height());
   const EqualizerLayout& layout = view.layout;
   platform::Surface& target = state.picture;

@@ -5,12 +5,17 @@
 
 #include <cstdint>
 
+#include "platform/screen/font.h"
 #include "platform/screen/geometry.h"
 
 namespace qv::platform {
 
 // The device screen in pixels.
 Size screenSize();
+
+// The system text of dialogs and plain windows: 13 pixels at a screen width
+// of 240, scaled with the width.
+Font systemFont(bool clearType = false);
 
 // Blanking shows a black screen and reports the power as off; a stylus tap or
 // the power key (F12) switches it on again and is not passed on. Other keys

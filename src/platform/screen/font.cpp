@@ -9,7 +9,6 @@
 #include <string>
 #include <tuple>
 
-#include "platform/screen/device_services.h"
 #include "platform/screen/font_face.h"
 #include "util/utf.h"
 
@@ -125,11 +124,6 @@ Font Font::create(int pixelHeight, int weight, bool clearType) {
   if (pixelHeight <= 0) return f;
   f.face_ = FontLibrary::instance().face(pixelHeight, weight >= 600, clearType);
   return f;
-}
-
-Font Font::system(bool clearType) {
-  const int width = screenSize().width > 0 ? screenSize().width : 240;
-  return create(std::max(1, 13 * width / 240), kWeightNormal, clearType);
 }
 
 int Font::pixelHeight() const {

@@ -21,9 +21,6 @@ class Font {
   // the face allows without exceeding it; weights of 600 and above are bold.
   // An invalid font when no face can be loaded or pixelHeight is not positive.
   static Font create(int pixelHeight, int weight = kWeightNormal, bool clearType = false);
-  // The system text of dialogs and plain windows: 13 pixels at a screen width
-  // of 240, scaled with the width.
-  static Font system(bool clearType = false);
 
   bool valid() const { return face_ != nullptr; }
   int pixelHeight() const;

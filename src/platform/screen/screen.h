@@ -11,7 +11,7 @@
 #include "platform/screen/geometry.h"
 #include "platform/screen/input_event.h"
 #include "platform/screen/surface.h"
-#include "platform/screen/user_interface.h"
+#include "platform/screen/ui_options.h"
 
 union SDL_Event;
 
