@@ -8,11 +8,13 @@ ui='(app|face|skin|lists|dialogs|browser|art)/'
 rules=(
   "util|(platform|engine|sources|$ui)"
   "platform|(engine|sources)/|$ui"
-  "platform/system|platform/(audio|screen|widgets)/"
-  "platform/audio|platform/(screen|widgets)/"
+  "platform/system|platform/(audio|graphics|display|screen|widgets)/"
+  "platform/audio|platform/(graphics|display|screen|widgets)/"
+  "platform/graphics|platform/(audio|display|screen|widgets)/"
+  "platform/display|platform/(audio|screen|widgets)/"
   "platform/screen|platform/(audio|widgets)/"
   "platform/widgets|platform/audio/"
-  "engine sources|$ui|platform/(screen|widgets)/"
+  "engine sources|$ui|platform/(graphics|display|screen|widgets)/"
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/resources.h"
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 

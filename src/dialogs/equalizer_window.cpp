@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text.h"
 #include "platform/screen/device_services.h"
-#include "platform/screen/drawing.h"
-#include "platform/screen/font.h"
 #include "platform/screen/soft_key_menu.h"
-#include "platform/screen/text.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/message_box.h"

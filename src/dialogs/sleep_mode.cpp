@@ -1,6 +1,6 @@
 #include "dialogs/sleep_mode.h"
 
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 #include "util/text.h"

@@ -18,7 +18,7 @@
 #include "face/element_drawing.h"
 #include "lists/list_window.h"
 #include "main_window_harness.h"
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "platform/screen/soft_key_bar.h"
 #include "support/fixtures.h"
 #include "support/jpeg_builder.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/screen/font.h"
-#include "platform/screen/geometry.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/system/clock.h"
 
 namespace qv::platform {

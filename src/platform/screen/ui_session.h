@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/display/screen.h"
 #include "platform/screen/menu_popup.h"
-#include "platform/screen/screen.h"
 #include "platform/screen/timer_table.h"
 #include "platform/screen/ui_queue.h"
 #include "platform/screen/window_manager.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/ui_options.h"
+#include "platform/display/ui_options.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
 

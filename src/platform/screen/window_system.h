@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/system/message_sink.h"
 
 namespace qv::platform {

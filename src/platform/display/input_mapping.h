@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen/input_event.h"
+#include "platform/display/input_event.h"
 
 union SDL_Event;
 

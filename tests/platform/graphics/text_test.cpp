@@ -1,4 +1,4 @@
-#include "platform/screen/text.h"
+#include "platform/graphics/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/font.h"
-#include "platform/screen/text_layout.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text_layout.h"
 
 using namespace qv::platform;
 

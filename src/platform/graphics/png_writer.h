@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::platform {
 

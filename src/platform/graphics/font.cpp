@@ -1,4 +1,4 @@
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/screen/font_face.h"
+#include "platform/graphics/font_face.h"
 #include "util/utf.h"
 
 namespace qv::platform {

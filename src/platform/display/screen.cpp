@@ -1,4 +1,4 @@
-#include "platform/screen/screen.h"
+#include "platform/display/screen.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/screen/changed_area.h"
-#include "platform/screen/display_loss.h"
-#include "platform/screen/input_mapping.h"
+#include "platform/display/display_loss.h"
+#include "platform/display/input_mapping.h"
+#include "platform/graphics/changed_area.h"
 
 namespace qv::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 
 #include <cstring>
 

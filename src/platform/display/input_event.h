@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::platform {
 

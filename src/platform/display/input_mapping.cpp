@@ -1,8 +1,8 @@
-#include "platform/screen/input_mapping.h"
+#include "platform/display/input_mapping.h"
 
 #include <SDL.h>
 
-#include "platform/screen/screen.h"
+#include "platform/display/screen.h"
 #include "util/utf.h"
 
 namespace qv::platform {

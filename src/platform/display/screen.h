@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/input_event.h"
-#include "platform/screen/surface.h"
-#include "platform/screen/ui_options.h"
+#include "platform/display/input_event.h"
+#include "platform/display/ui_options.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 
 union SDL_Event;
 

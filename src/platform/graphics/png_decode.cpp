@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/screen/image_decode.h"
+#include "platform/graphics/image_decode.h"
 
 namespace qv::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/text.h"
+#include "platform/graphics/text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/screen/font_face.h"
+#include "platform/graphics/font_face.h"
 #include "util/utf.h"
 
 namespace qv::platform {

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/geometry.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
 

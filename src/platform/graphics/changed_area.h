@@ -2,8 +2,8 @@
 // The part of a picture that differs from the one shown before it, so a
 // repaint can send only that part to the display.
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::platform {
 

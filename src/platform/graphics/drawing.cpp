@@ -1,4 +1,4 @@
-#include "platform/screen/drawing.h"
+#include "platform/graphics/drawing.h"
 
 #include <cmath>
 #include <cstdlib>

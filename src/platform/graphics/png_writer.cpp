@@ -1,4 +1,4 @@
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 
 #include <png.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/screen.h"
+#include "platform/display/screen.h"
 
 using namespace qv::platform;
 

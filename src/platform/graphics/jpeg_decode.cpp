@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "platform/screen/image_decode.h"
+#include "platform/graphics/image_decode.h"
 #include "platform/system/files.h"
 
 // jpeglib.h needs FILE and size_t declared before it.

@@ -1,4 +1,4 @@
-#include "platform/screen/text_layout.h"
+#include "platform/graphics/text_layout.h"
 
 namespace qv::platform {
 

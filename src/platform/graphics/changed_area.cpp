@@ -1,4 +1,4 @@
-#include "platform/screen/changed_area.h"
+#include "platform/graphics/changed_area.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
 #include "platform/system/clock.h"
 
 namespace qv::platform {

@@ -1,4 +1,4 @@
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/drawing.h"
+#include "platform/graphics/drawing.h"
 
 using namespace qv::platform;
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/screen/display_loss.h"
+#include "platform/display/display_loss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -5,11 +5,11 @@
 
 #include <string_view>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/font.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
-#include "platform/screen/text_layout.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
+#include "platform/graphics/text_layout.h"
 
 namespace qv::platform {
 
