@@ -3,7 +3,7 @@
 // for a file that does not load, and a folder that changes while the program
 // runs.
 
-#include "art/skin_selector.h"
+#include "lists/skin_selector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "art/skin_selector.h"
+#include "lists/skin_selector.h"
 
 #include <vector>
 
