@@ -37,18 +37,17 @@ void MainWindow::storeSettingsChoices(const dialogs::SettingsChoices& choices) {
 }
 
 void MainWindow::disarmAdvance() {
-  if (playlist_) playlist_->advanceArmed = false;
+  if (playlist_) playlist_->disarmAdvance();
 }
 
 std::u16string MainWindow::playingEntryPath() const {
-  if (!playlist_ || !playlist_->playlist.holds(playlist_->playingIndex)) return {};
-  return playlist_->playlist.entry(playlist_->playingIndex);
+  if (!playlist_ || !playlist_->playlist().holds(playlist_->playingIndex())) return {};
+  return playlist_->playlist().entry(playlist_->playingIndex());
 }
 
 void MainWindow::forgetPlayingEntry() {
   if (!playlist_) return;
-  playlist_->playingIndex = -1;
-  playlist_->refreshDisplay();
+  playlist_->forgetPlayingEntry();
 }
 
 // ---- Sleep mode ----

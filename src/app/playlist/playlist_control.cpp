@@ -1,9 +1,9 @@
-#include "app/playlist/playlist_control.h"
+#include "app/playlist_/playlist_control.h"
 
 #include <memory>
 #include <random>
 
-#include "app/playlist/playlist_file.h"
+#include "app/playlist_/playlist_file.h"
 #include "face/track_name.h"
 
 namespace qv::app {
@@ -28,12 +28,12 @@ PlaylistControl::PlaylistControl(engine::Player& player, PlaylistScreen& screen,
     : player_(player), screen_(screen), random_(random ? std::move(random) : systemRandom()) {}
 
 void PlaylistControl::load(const std::u16string& programFolder) {
-  playlist = loadPlaylist(programFolder);
-  if (!playlist.holds(playlist.current())) playlist.setCurrent(0);
+  playlist_ = loadPlaylist(programFolder);
+  if (!playlist_.holds(playlist_.current())) playlist_.setCurrent(0);
 }
 
 bool PlaylistControl::save(const std::u16string& programFolder) const {
-  return savePlaylist(programFolder, playlist);
+  return savePlaylist(programFolder, playlist_);
 }
 
 bool PlaylistControl::playerIsPlaying() const {
@@ -44,7 +44,7 @@ bool PlaylistControl::playerIsPlaying() const {
 // The stopped notification that follows a stop we ask for must not advance.
 void PlaylistControl::stopOwnRun() {
   if (player_.state() != engine::PlayerState::Stopped) {
-    advanceArmed = false;
+    advanceArmed_ = false;
     player_.stop();
   }
   player_.close();
@@ -54,9 +54,9 @@ bool PlaylistControl::playEntry() {
   bool dropped = false;
   for (;;) {
     stopOwnRun();
-    if (!playlist.holds(playingIndex)) break;  // asked for an entry that is not there
-    if (player_.open(playlist.entry(playingIndex))) {
-      playlist.setCurrent(playingIndex);
+    if (!playlist_.holds(playingIndex_)) break;  // asked for an entry that is not there
+    if (player_.open(playlist_.entry(playingIndex_))) {
+      playlist_.setCurrent(playingIndex_);
       player_.play();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -66,7 +66,7 @@ bool PlaylistControl::playEntry() {
     if (!dropPlayingEntry()) break;
     updateTitleTexts();
   }
-  playingIndex = -1;
+  playingIndex_ = -1;
   refreshDisplay();
   if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
   return false;
@@ -74,15 +74,44 @@ bool PlaylistControl::playEntry() {
 
 // Every call removes one entry, so playEntry's loop ends.
 bool PlaylistControl::dropPlayingEntry() {
-  playlist.removeAt(playingIndex);
-  if (!playlist.holds(playlist.current())) playlist.setCurrent(0);
+  playlist_.removeAt(playingIndex_);
+  if (!playlist_.holds(playlist_.current())) playlist_.setCurrent(0);
   screen_.refreshPlaylistEditor();
-  if (playingIndex < playlist.count()) return true;  // the next entry moved into its place
-  if (repeat && !playlist.empty()) {
-    playingIndex = 0;
+  if (playingIndex_ < playlist_.count()) return true;  // the next entry moved into its place
+  if (repeat_ && !playlist_.empty()) {
+    playingIndex_ = 0;
     return true;
   }
   return false;
+}
+
+bool PlaylistControl::playEntryAt(int32_t index) {
+  playingIndex_ = index;
+  return playEntry();
+}
+
+bool PlaylistControl::append(std::u16string path) {
+  return playlist_.append(std::move(path));
+}
+
+void PlaylistControl::select(int32_t index) {
+  playlist_.setCurrent(index);
+  refreshDisplay();
+}
+
+void PlaylistControl::replaceEntries(std::vector<std::u16string> entries, int32_t selected,
+                                     int32_t playing) {
+  playlist_.assign(std::move(entries), selected);
+  playingIndex_ = playing;
+  refreshDisplay();
+}
+
+void PlaylistControl::setShuffle(bool on) {
+  shuffle_ = on;
+}
+
+void PlaylistControl::setRepeat(bool on) {
+  repeat_ = on;
 }
 
 void PlaylistControl::stepPrevious(bool startAtOnce) {
@@ -95,20 +124,20 @@ void PlaylistControl::stepNext(bool startAtOnce) {
 
 // Moves current one entry on, wrapping past either end.
 void PlaylistControl::step(int32_t direction, bool startAtOnce) {
-  if (playlist.empty()) return;
-  const int32_t moved = playlist.current() + direction;
-  const int32_t wrapped = direction < 0 ? playlist.count() - 1 : 0;
-  playlist.setCurrent(moved < 0 || moved >= playlist.count() ? wrapped : moved);
+  if (playlist_.empty()) return;
+  const int32_t moved = playlist_.current() + direction;
+  const int32_t wrapped = direction < 0 ? playlist_.count() - 1 : 0;
+  playlist_.setCurrent(moved < 0 || moved >= playlist_.count() ? wrapped : moved);
   if (startAtOnce && playerIsPlaying()) {
-    playingIndex = playlist.current();
+    playingIndex_ = playlist_.current();
     playEntry();
   }
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
 void PlaylistControl::choose(int32_t index) {
-  if (!playlist.holds(index)) return;
-  playlist.setCurrent(index);
+  if (!playlist_.holds(index)) return;
+  playlist_.setCurrent(index);
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
@@ -120,8 +149,8 @@ void PlaylistControl::showNewCurrent(uint32_t artDelayMs) {
 }
 
 void PlaylistControl::playOrPause() {
-  if (playlist.empty()) return;
-  if (playlist.current() == playingIndex) {
+  if (playlist_.empty()) return;
+  if (playlist_.current() == playingIndex_) {
     switch (player_.state()) {
       case engine::PlayerState::Playing:
         player_.pause();
@@ -133,7 +162,7 @@ void PlaylistControl::playOrPause() {
         break;
     }
   } else {
-    playingIndex = playlist.current();
+    playingIndex_ = playlist_.current();
     playEntry();
   }
   refreshDisplay();
@@ -141,41 +170,41 @@ void PlaylistControl::playOrPause() {
 }
 
 void PlaylistControl::showPlaying() {
-  if (playingIndex < 0) return;
-  const bool moved = playlist.current() != playingIndex;
-  playlist.setCurrent(playingIndex);
+  if (playingIndex_ < 0) return;
+  const bool moved = playlist_.current() != playingIndex_;
+  playlist_.setCurrent(playingIndex_);
   refreshDisplay();
   screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
   if (moved) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
 }
 
 void PlaylistControl::advanceAfterTrack() {
-  if (!advanceArmed) {
-    advanceArmed = true;
+  if (!advanceArmed_) {
+    advanceArmed_ = true;
     return;
   }
-  if (playingIndex != playlist.current()) {  // the user chose what plays next
-    playingIndex = playlist.current();
+  if (playingIndex_ != playlist_.current()) {  // the user chose what plays next
+    playingIndex_ = playlist_.current();
     playEntry();
     refreshDisplay();
     screen_.requestIndicatorRedraw(Indicator::Playing,
                                    redraw::TitleTexts | redraw::PlaylistControls);
     return;
   }
-  int32_t next = playlist.current();
-  if (!shuffle)
-    next = playlist.current() + 1;
-  else if (playlist.count() > 1)
-    next = randomOtherEntry(playlist.current());
-  playlist.setCurrent(next);
-  if (!playlist.holds(next)) {
-    playlist.setCurrent(0);
-    if (!repeat) {
+  int32_t next = playlist_.current();
+  if (!shuffle_)
+    next = playlist_.current() + 1;
+  else if (playlist_.count() > 1)
+    next = randomOtherEntry(playlist_.current());
+  playlist_.setCurrent(next);
+  if (!playlist_.holds(next)) {
+    playlist_.setCurrent(0);
+    if (!repeat_) {
       endOfList();
       return;
     }
   }
-  playingIndex = playlist.current();
+  playingIndex_ = playlist_.current();
   playEntry();
   showNewCurrent(kArtDelayAfterAdvanceMs);
 }
@@ -183,14 +212,14 @@ void PlaylistControl::advanceAfterTrack() {
 // Uniform over the entries other than previous with a single draw, so a poor
 // generator cannot keep the choice looping.
 int32_t PlaylistControl::randomOtherEntry(int32_t previous) {
-  const auto count = static_cast<uint32_t>(playlist.count());
-  if (!playlist.holds(previous)) return static_cast<int32_t>(random_() % count);
+  const auto count = static_cast<uint32_t>(playlist_.count());
+  if (!playlist_.holds(previous)) return static_cast<int32_t>(random_() % count);
   const auto pick = static_cast<int32_t>(random_() % (count - 1));
   return pick >= previous ? pick + 1 : pick;
 }
 
 void PlaylistControl::endOfList() {
-  playingIndex = -1;
+  playingIndex_ = -1;
   player_.close();
   screen_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
   refreshDisplay();
@@ -205,30 +234,39 @@ void PlaylistControl::playerStateChanged(engine::PlayerState state) {
   if (state == engine::PlayerState::Playing) screen_.refreshPlaylistEditor();
 }
 
+void PlaylistControl::disarmAdvance() {
+  advanceArmed_ = false;
+}
+
+void PlaylistControl::forgetPlayingEntry() {
+  playingIndex_ = -1;
+  refreshDisplay();
+}
+
 void PlaylistControl::stopForRemoval() {
   stopOwnRun();
-  playingIndex = -1;
+  playingIndex_ = -1;
   screen_.setIndicator(Indicator::Playing, false);
 }
 
 void PlaylistControl::updateTitleTexts() {
-  if (!playlist.holds(playlist.current())) {
+  if (!playlist_.holds(playlist_.current())) {
     screen_.setText(face::TextSlot::TitleText, face::kEmptyPlaylistTitle);
     screen_.setText(face::TextSlot::ArtistText, face::kUnknownArtist);
     return;
   }
-  const face::TrackName name = face::splitTrackName(playlist.entry(playlist.current()));
+  const face::TrackName name = face::splitTrackName(playlist_.entry(playlist_.current()));
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
 }
 
 void PlaylistControl::refreshDisplay() {
   updateTitleTexts();
-  const int32_t current = playlist.current();
+  const int32_t current = playlist_.current();
   screen_.setIndicator(Indicator::AtFirst, current == 0);
-  screen_.setIndicator(Indicator::AtLast, current == playlist.count() - 1);
+  screen_.setIndicator(Indicator::AtLast, current == playlist_.count() - 1);
   screen_.setIndicator(Indicator::Playing,
-                       playingIndex >= 0 && playingIndex == current && playerIsPlaying());
+                       playingIndex_ >= 0 && playingIndex_ == current && playerIsPlaying());
 }
 
 }  // namespace qv::app

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/playlist/playlist.h"
 #include "app/playlist/playlist_screen.h"
@@ -31,10 +32,29 @@ class PlaylistControl {
   void load(const std::u16string& programFolder);
   bool save(const std::u16string& programFolder) const;
 
-  // Starts the entry at playingIndex, dropping entries the Player cannot open
-  // and trying the one that takes their place (wrapping to the first with
-  // repeat on). Returns whether something plays.
-  bool playEntry();
+  // The entries and the selected one; the operations below change them.
+  const Playlist& playlist() const { return playlist_; }
+  // The entry loaded in the Player, -1 for none.
+  int32_t playingIndex() const { return playingIndex_; }
+  bool shuffle() const { return shuffle_; }
+  bool repeat() const { return repeat_; }
+  // Whether the next stopped report means a track ended by itself.
+  bool advanceArmed() const { return advanceArmed_; }
+
+  // Starts the entry at index, dropping entries the Player cannot open and
+  // trying the one that takes their place (wrapping to the first with repeat
+  // on). Returns whether something plays.
+  bool playEntryAt(int32_t index);
+  // Adds path at the end; false when the playlist is full.
+  bool append(std::u16string path);
+  // Makes index the selected entry; the Player goes on with what it plays.
+  void select(int32_t index);
+  // Takes the entries as edited, with the selected and the playing entry
+  // where the edit left them (-1: nothing plays).
+  void replaceEntries(std::vector<std::u16string> entries, int32_t selected, int32_t playing);
+  // Random next entry, and wrapping to the first at the end; never stored.
+  void setShuffle(bool on);
+  void setRepeat(bool on);
   // Move current back or on, wrapping. With startAtOnce (the prevNextChangesSong
   // setting, or the screen being blank) a playing Player switches to it at once.
   void stepPrevious(bool startAtOnce);
@@ -50,6 +70,11 @@ class PlaylistControl {
   void advanceAfterTrack();
   // The main window's handling of MsgStateChanged for the playlist.
   void playerStateChanged(engine::PlayerState state);
+  // The next stopped report comes from a stop of the program's own (a
+  // reopening of the playing song): it must not advance.
+  void disarmAdvance();
+  // The Player was stopped and unloaded from outside: nothing plays.
+  void forgetPlayingEntry();
   // Stops for good and unloads (the sleep timer, and the editor when it
   // removes the playing entry); the stopped notification will not advance.
   void stopForRemoval();
@@ -59,14 +84,9 @@ class PlaylistControl {
   // The title texts and the indicators AtFirst, AtLast and Playing.
   void refreshDisplay();
 
-  Playlist playlist;
-  int32_t playingIndex = -1;  // entry loaded in the Player, -1 for none
-  // Set while the next stopped notification means a track ended by itself.
-  bool advanceArmed = true;
-  bool shuffle = false;  // random next entry; never stored
-  bool repeat = false;   // wrap to the first entry at the end; never stored
-
  private:
+  // playEntryAt for the entry at playingIndex_.
+  bool playEntry();
   // A run is alive and not paused (it may still be starting).
   bool playerIsPlaying() const;
   void stopOwnRun();
@@ -80,6 +100,11 @@ class PlaylistControl {
   engine::Player& player_;
   PlaylistScreen& screen_;
   RandomSource random_;
+  Playlist playlist_;
+  int32_t playingIndex_ = -1;
+  bool advanceArmed_ = true;
+  bool shuffle_ = false;
+  bool repeat_ = false;
 };
 
 }  // namespace qv::app
