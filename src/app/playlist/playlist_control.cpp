@@ -1,6 +1,7 @@
 #include "app/playlist_/playlist_control.h"
 
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "app/playlist_/playlist_file.h"
@@ -250,12 +251,9 @@ void PlaylistControl::stopForRemoval() {
 }
 
 void PlaylistControl::updateTitleTexts() {
-  if (!playlist_.holds(playlist_.current())) {
-    screen_.setText(face::TextSlot::TitleText, face::kEmptyPlaylistTitle);
-    screen_.setText(face::TextSlot::ArtistText, face::kUnknownArtist);
-    return;
-  }
-  const face::TrackName name = face::splitTrackName(playlist_.entry(playlist_.current()));
+  std::optional<std::u16string_view> current;
+  if (playlist_.holds(playlist_.current())) current = playlist_.entry(playlist_.current());
+  const face::TrackName name = face::titleTexts(current);
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
 }
