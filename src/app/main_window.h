@@ -86,7 +86,7 @@ class MainWindow final : public SettingsUi,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
                          public dialogs::SleepModeHost,
-                         public art::SkinSelectorHost,
+                         public lists::SkinSelectorHost,
                          public lists::BrowserHost {
  public:
   explicit MainWindow(MainWindowSetup setup);

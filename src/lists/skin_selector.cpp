@@ -6,14 +6,12 @@
 #include "platform/system/files.h"
 #include "util/path.h"
 
-namespace qv::art {
+namespace qv::lists {
 
 namespace {
 
-using lists::ListNotification;
-
 struct SelectorState {
-  lists::ListModel list;
+  ListModel list;
   std::u16string skinsFolder;
   SkinSelectorHost* host = nullptr;
 };
@@ -68,9 +66,9 @@ void notified(platform::Window window, ListNotification code) {
 
 }  // namespace
 
-void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
+void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
                   std::u16string_view currentName) {
-  model = lists::ListModel();
+  model = ListModel();
   model.title = skinsFolder;
   std::vector<platform::FolderEntry> entries;
   platform::listFolder(skinsFolder + u"*.sk2", entries);
@@ -89,13 +87,13 @@ platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelecto
   // every list window.
   g.host = &host;
   const platform::Window window =
-      lists::createListWindow(platform::ShowCommand::Show, kSkinSelectorCaption,
-                              kSkinSelectorCancelText, kSkinSelectorOkText, &g.list, notified);
+      createListWindow(platform::ShowCommand::Show, kSkinSelectorCaption, kSkinSelectorCancelText,
+                       kSkinSelectorOkText, &g.list, notified);
   return window;
 }
 
-const lists::ListModel& skinList() {
+const ListModel& skinList() {
   return state().list;
 }
 
-}  // namespace qv::art
+}  // namespace qv::lists

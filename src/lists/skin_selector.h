@@ -17,7 +17,7 @@
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
 
-namespace qv::art {
+namespace qv::lists {
 
 inline constexpr std::u16string_view kSkinSelectorCaption = u"Skin selector";
 inline constexpr std::u16string_view kSkinSelectorCancelText = u"Cancel";
@@ -46,7 +46,7 @@ class SkinSelectorHost {
 // in the file system's order: the file name, icon SkinFile, nothing checked.
 // The row whose name equals currentName apart from ASCII letter case is
 // selected (the last of several); -1 when none. The title is the folder.
-void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
+void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
                   std::u16string_view currentName);
 
 // Fills the selector's list and opens it in the list window with "Cancel" and
@@ -54,6 +54,6 @@ void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
 platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host);
 
 // The selector's list as last filled.
-const lists::ListModel& skinList();
+const ListModel& skinList();
 
-}  // namespace qv::art
+}  // namespace qv::lists
