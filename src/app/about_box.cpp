@@ -81,7 +81,7 @@ void showAboutBox(platform::Window owner) {
         return 1;
       case platform::MsgActivate:
         // The user went back to the player.
-        if (first == 0 && static_cast<platform::Window>(second) == owner)
+        if (platform::lostActivationTo(dialog, owner, first, second))
           platform::endDialog(dialog, platform::kIdOk);
         return 0;
       default:

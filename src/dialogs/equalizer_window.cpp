@@ -361,8 +361,7 @@ intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t se
       command(window, platform::commandId(first));
       return 0;
     case platform::MsgActivate:
-      if (first == 0 && static_cast<Window>(second) == platform::mainWindow() &&
-          static_cast<Window>(second) != window)
+      if (platform::lostActivationTo(window, platform::mainWindow(), first, second))
         platform::postMessage(window, kMsgCloseForMain);
       return 0;
     case kMsgCloseForMain:
