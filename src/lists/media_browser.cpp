@@ -195,7 +195,7 @@ void MediaBrowser::activateRow() {
     return;
   }
   const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
-  state_.menuState = options ? menu_state::FolderOptions : menu_state::Song;
+  state_.menuState = options ? MenuState::FolderOptions : MenuState::Song;
   openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
 }
 
@@ -248,23 +248,26 @@ void MediaBrowser::refreshEditorIfShown() {
 
 ListModel& MediaBrowser::shownMenu() {
   switch (state_.menuState) {
-    case menu_state::Song:
+    case MenuState::Song:
       return state_.songMenu;
-    case menu_state::Subfolders:
+    case MenuState::Subfolders:
       return state_.subfolderMenu;
-    case menu_state::FolderOptions:
+    case MenuState::FolderOptions:
       return state_.folderOptionsMenu;
-    case menu_state::PlaySong:
-    case menu_state::PlayFolder:
-    case menu_state::PlayTree:
-    case menu_state::PlaySelection:
+    case MenuState::PlaySong:
+    case MenuState::PlayFolder:
+    case MenuState::PlayTree:
+    case MenuState::PlaySelection:
       return state_.playModeMenu;
-    default:
-      return editor_.shownMenu();  // the playlist editor's states
+    case MenuState::Entry:
+    case MenuState::EditorOptions:
+    case MenuState::Move:
+      return editor_.shownMenu();
   }
+  return state_.songMenu;
 }
 
-void MediaBrowser::changeMenu(int32_t state, ListModel& menu) {
+void MediaBrowser::changeMenu(MenuState state, ListModel& menu) {
   state_.menuState = state;
   replaceListMenu(state_.window, menu);
 }
@@ -276,22 +279,24 @@ void MediaBrowser::closeMenu() {
 void MediaBrowser::menuChosen(int32_t row) {
   if (row < 0) return;
   switch (state_.menuState) {
-    case menu_state::Song:
+    case MenuState::Song:
       songMenuChosen(row);
       break;
-    case menu_state::Subfolders:
+    case MenuState::Subfolders:
       subfolderMenuChosen(row);
       break;
-    case menu_state::FolderOptions:
+    case MenuState::FolderOptions:
       folderOptionsChosen(row);
       break;
-    case menu_state::PlaySong:
-    case menu_state::PlayFolder:
-    case menu_state::PlayTree:
-    case menu_state::PlaySelection:
+    case MenuState::PlaySong:
+    case MenuState::PlayFolder:
+    case MenuState::PlayTree:
+    case MenuState::PlaySelection:
       playModeChosen(row);
       break;
-    default:  // the playlist editor's states
+    case MenuState::Entry:
+    case MenuState::EditorOptions:
+    case MenuState::Move:
       editor_.menuChosen(row);
       break;
   }
@@ -300,11 +305,11 @@ void MediaBrowser::menuChosen(int32_t row) {
 void MediaBrowser::songMenuChosen(int32_t row) {
   switch (row) {
     case song_menu::AddSong:
-      return changeMenu(menu_state::PlaySong, state_.playModeMenu);
+      return changeMenu(MenuState::PlaySong, state_.playModeMenu);
     case song_menu::AddFolder:
-      return changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+      return changeMenu(MenuState::Subfolders, state_.subfolderMenu);
     case song_menu::AddSelection:
-      return changeMenu(menu_state::PlaySelection, state_.playModeMenu);
+      return changeMenu(MenuState::PlaySelection, state_.playModeMenu);
     case song_menu::SelectAll:
       setAllChecks(true);
       return closeMenu();
@@ -324,11 +329,11 @@ void MediaBrowser::songMenuChosen(int32_t row) {
 void MediaBrowser::subfolderMenuChosen(int32_t row) {
   switch (row) {
     case subfolder_menu::NoSubfolders:
-      return changeMenu(menu_state::PlayFolder, state_.playModeMenu);
+      return changeMenu(MenuState::PlayFolder, state_.playModeMenu);
     case subfolder_menu::WithSubfolders:
-      return changeMenu(menu_state::PlayTree, state_.playModeMenu);
+      return changeMenu(MenuState::PlayTree, state_.playModeMenu);
     case subfolder_menu::Back:
-      return changeMenu(menu_state::Song, state_.songMenu);
+      return changeMenu(MenuState::Song, state_.songMenu);
     default:
       return;
   }
@@ -337,11 +342,11 @@ void MediaBrowser::subfolderMenuChosen(int32_t row) {
 void MediaBrowser::playModeChosen(int32_t row) {
   if (row == play_mode_menu::Back) {
     const bool folderPath =
-        state_.menuState == menu_state::PlayFolder || state_.menuState == menu_state::PlayTree;
+        state_.menuState == MenuState::PlayFolder || state_.menuState == MenuState::PlayTree;
     if (folderPath)
-      changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+      changeMenu(MenuState::Subfolders, state_.subfolderMenu);
     else
-      changeMenu(menu_state::Song, state_.songMenu);
+      changeMenu(MenuState::Song, state_.songMenu);
     return;
   }
   if (row > play_mode_menu::Back) return;
@@ -356,18 +361,18 @@ int32_t MediaBrowser::addForPlayMode() {
   const int32_t s = model.selected;
   const int32_t before = host_.playlistCount();
   switch (state_.menuState) {
-    case menu_state::PlaySong:
+    case MenuState::PlaySong:
       if (!model.holds(s)) return -1;
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
       return host_.playlistCount() - 1;
-    case menu_state::PlayFolder:
+    case MenuState::PlayFolder:
       appendAll(collectSongs(state_.currentFolder));
       break;
-    case menu_state::PlayTree:
+    case MenuState::PlayTree:
       addFolderTree(state_.currentFolder);
       break;
-    case menu_state::PlaySelection:
+    case MenuState::PlaySelection:
       return addCheckedRows();
     default:
       return -1;

@@ -55,20 +55,20 @@ void PlaylistEditor::rebuildModel() {
 void PlaylistEditor::entryActivated() {
   if (!state_.editor.holds(state_.editor.selected)) return;
   const bool moving = state_.moveSource != -1;
-  state_.menuState = moving ? menu_state::Move : menu_state::Entry;
+  state_.menuState = moving ? MenuState::Move : MenuState::Entry;
   openListMenu(state_.window, moving ? state_.moveMenu : state_.entryMenu);
 }
 
 void PlaylistEditor::optionsKey() {
-  state_.menuState = menu_state::EditorOptions;
+  state_.menuState = MenuState::EditorOptions;
   openListMenu(state_.window, state_.editorOptionsMenu);
 }
 
 ListModel& PlaylistEditor::shownMenu() {
   switch (state_.menuState) {
-    case menu_state::EditorOptions:
+    case MenuState::EditorOptions:
       return state_.editorOptionsMenu;
-    case menu_state::Move:
+    case MenuState::Move:
       return state_.moveMenu;
     default:
       return state_.entryMenu;
@@ -78,11 +78,11 @@ ListModel& PlaylistEditor::shownMenu() {
 void PlaylistEditor::menuChosen(int32_t row) {
   if (row < 0) return;
   switch (state_.menuState) {
-    case menu_state::Entry:
+    case MenuState::Entry:
       return entryMenuChosen(row);
-    case menu_state::EditorOptions:
+    case MenuState::EditorOptions:
       return optionsMenuChosen(row);
-    case menu_state::Move:
+    case MenuState::Move:
       return moveMenuChosen(row);
     default:
       return;

@@ -182,7 +182,7 @@ class EditorWindow : public MainWindowHarness {
   void choose(int menuRow) { listTap(120, kPanelTop + kR * menuRow + kR / 2); }
   void entryAction(int index, int menuRow) {
     activateRow(index);
-    ASSERT_EQ(state().menuState, lists::menu_state::Entry);
+    ASSERT_EQ(state().menuState, lists::MenuState::Entry);
     choose(menuRow);
   }
 
@@ -284,7 +284,7 @@ TEST_F(EditorWindow, MovingAnEntryKeepsTheSelectedAndThePlayingSongAndPlaybackGo
       EXPECT_EQ(state().moveSource, 1);
       EXPECT_FALSE(lists::listMenuOpen());
       activateRow(c.target);
-      ASSERT_EQ(state().menuState, lists::menu_state::Move);
+      ASSERT_EQ(state().menuState, lists::MenuState::Move);
       choose(c.menuRow);
       EXPECT_EQ(order(), c.order);
       const auto current = static_cast<int32_t>(c.order.find(m.current));
@@ -312,7 +312,7 @@ TEST_F(EditorWindow, BeforeOrAfterTheMovedEntryItselfEndsTheMoveAndChangesNothin
     choose(lists::move_menu::Close);
     EXPECT_EQ(state().moveSource, 1);
     activateRow(1);
-    ASSERT_EQ(state().menuState, lists::menu_state::Move);
+    ASSERT_EQ(state().menuState, lists::MenuState::Move);
     choose(menuRow);
     EXPECT_EQ(order(), "ABCDE");
     EXPECT_EQ(control().playlist().current(), 2);
@@ -320,7 +320,7 @@ TEST_F(EditorWindow, BeforeOrAfterTheMovedEntryItselfEndsTheMoveAndChangesNothin
     EXPECT_EQ(state().moveSource, -1);
     EXPECT_FALSE(lists::listMenuOpen());
     activateRow(1);  // no move pending: the entry menu
-    EXPECT_EQ(state().menuState, lists::menu_state::Entry);
+    EXPECT_EQ(state().menuState, lists::MenuState::Entry);
     closeEditor();
   }
 }
@@ -338,7 +338,7 @@ TEST_F(EditorWindow, CancelMoveAndReopeningTheWindowEndAPendingMove) {
   openEditor();
   EXPECT_EQ(state().moveSource, -1);
   activateRow(3);
-  EXPECT_EQ(state().menuState, lists::menu_state::Entry);
+  EXPECT_EQ(state().menuState, lists::MenuState::Entry);
 }
 
 // The check marks, "Delete checked items" and "Clear playlist".
@@ -411,7 +411,7 @@ TEST_F(EditorWindow, DeletingCheckedEntriesAndClearingKeepOrStopWhatPlays) {
     if (c.checkMenuRow >= 0) entryAction(0, c.checkMenuRow);
     for (const int tapped : c.taps) checkRow(tapped);
     listSoftKey(app::kBrowseLeftCommand);  // Options
-    ASSERT_EQ(state().menuState, lists::menu_state::EditorOptions);
+    ASSERT_EQ(state().menuState, lists::MenuState::EditorOptions);
     choose(c.optionsRow);
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(control().playlist().current(), c.newCurrent);
@@ -568,7 +568,7 @@ TEST_F(EditorWindow, AMoveInProgressOnTheScreen) {
   const platform::Surface list = platform::composedScreen();
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-pending.png"));
   activateRow(2);
-  ASSERT_EQ(state().menuState, lists::menu_state::Move);
+  ASSERT_EQ(state().menuState, lists::MenuState::Move);
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-menu.png"));
 
   const int nav = platform::navigationBarHeight();

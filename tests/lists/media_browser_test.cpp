@@ -108,7 +108,7 @@ class MediaBrowserTest : public ListWindowTest {
     for (const ListItem& item : rows().items) out.push_back(item.text);
     return out;
   }
-  int32_t menuState() const { return browser_.state().menuState; }
+  lists::MenuState menuState() const { return browser_.state().menuState; }
 
   // Rows of the unscrolled list and of the menu panel.
   void tapRow(int row) { tap(120, kT0 + kR * row + kR / 2); }
@@ -377,11 +377,11 @@ TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPla
   host_.current = 1;
   openBrowser();
   tapRow(2 + 2);  // the third song
-  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  EXPECT_EQ(menuState(), lists::MenuState::Song);
   choose(lists::song_menu::AddFolder);
-  EXPECT_EQ(menuState(), lists::menu_state::Subfolders);
+  EXPECT_EQ(menuState(), lists::MenuState::Subfolders);
   choose(lists::subfolder_menu::NoSubfolders);
-  EXPECT_EQ(menuState(), lists::menu_state::PlayFolder);
+  EXPECT_EQ(menuState(), lists::MenuState::PlayFolder);
   choose(lists::play_mode_menu::PlaySelected);
   EXPECT_EQ(host_.played, std::vector<int32_t>{7});
   ASSERT_EQ(host_.entries.size(), 9u);
@@ -456,7 +456,7 @@ TEST_F(MediaBrowserTest, FolderOptionsAddSelectionAddsWholeTreesAndKeepsTheMarks
   checkRow(0);
   checkRow(2);
   tapRow(3);
-  EXPECT_EQ(menuState(), lists::menu_state::FolderOptions);
+  EXPECT_EQ(menuState(), lists::MenuState::FolderOptions);
   choose(lists::folder_options_menu::AddSelection);
   EXPECT_EQ(host_.entries, (std::vector<std::u16string>{u"/old/0.mp3", at16("d/A/y.mp3"),
                                                         at16("d/A/sub/x.mp3"), at16("d/C/w.mp3")}));
@@ -537,16 +537,16 @@ TEST_F(MediaBrowserTest, BackToPreviousMenuReturnsToTheMenuThePathCameThrough) {
   using namespace lists;
   struct Case {
     std::vector<int> chain;
-    int32_t state;
+    MenuState state;
   };
   const std::vector<Case> cases = {
-      {{song_menu::AddSong, play_mode_menu::Back}, menu_state::Song},
-      {{song_menu::AddSelection, play_mode_menu::Back}, menu_state::Song},
-      {{song_menu::AddFolder, subfolder_menu::Back}, menu_state::Song},
+      {{song_menu::AddSong, play_mode_menu::Back}, MenuState::Song},
+      {{song_menu::AddSelection, play_mode_menu::Back}, MenuState::Song},
+      {{song_menu::AddFolder, subfolder_menu::Back}, MenuState::Song},
       {{song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::Back},
-       menu_state::Subfolders},
+       MenuState::Subfolders},
       {{song_menu::AddFolder, subfolder_menu::WithSubfolders, play_mode_menu::Back},
-       menu_state::Subfolders},
+       MenuState::Subfolders},
   };
   for (const Case& c : cases) {
     tapRow(0);
@@ -573,7 +573,7 @@ TEST_F(MediaBrowserTest, AChoiceOfNoRowLeavesTheMenuOpen) {
   tapRow(0);
   softKey(kRightCommand);  // OK with nothing highlighted
   EXPECT_TRUE(lists::listMenuOpen());
-  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  EXPECT_EQ(menuState(), lists::MenuState::Song);
   tap(120, kPanelTop + kR * 8 + 4);  // below the rows
   EXPECT_TRUE(lists::listMenuOpen());
 }
