@@ -33,9 +33,9 @@ class CountingHost : public qv::lists::BrowserHost {
   void selectNextEntry(int32_t) override {}
   void refreshMainWindow() override {}
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
-  int32_t selectedEntry() const override { return 0; }
+  int32_t currentEntry() const override { return 0; }
   int32_t playingEntry() const override { return -1; }
-  bool playerReportsPlaying() const override { return false; }
+  engine::PlayerState playerState() const override { return engine::PlayerState::Stopped; }
   void replacePlaylist(std::vector<std::u16string> e, int32_t, int32_t) override {
     entries = std::move(e);
   }

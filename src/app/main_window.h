@@ -154,7 +154,6 @@ class MainWindow final : public SettingsUi,
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
   // SettingsHost (main_window_dialogs.cpp)
-  engine::PlayerState reportedPlayerState() const override { return playerState_; }
   dialogs::SettingsChoices settingsChoices() const override;
   void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
   void disarmAdvance() override;
@@ -169,11 +168,7 @@ class MainWindow final : public SettingsUi,
   void selectNextEntry(int32_t index) override;
   void refreshMainWindow() override;
   const std::vector<std::u16string>& playlistEntries() const override;
-  int32_t selectedEntry() const override { return currentEntry(); }
   int32_t playingEntry() const override;
-  bool playerReportsPlaying() const override {
-    return playerState_ == engine::PlayerState::Playing;
-  }
   void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
                        int32_t playing) override;
   void stopForRemoval() override;

@@ -81,7 +81,7 @@ SettingsChoices chosenChoices(Window dialog, SettingsChoices choices) {
 // plays or is paused stops and opens again at its position, and plays on
 // only if it was playing.
 void restartWithOutput(Window dialog, engine::Player& player, SettingsHost& host) {
-  const engine::PlayerState state = host.reportedPlayerState();
+  const engine::PlayerState state = host.playerState();
   int32_t position = 0;
   if (state != engine::PlayerState::Stopped) {
     position = player.position();

@@ -65,7 +65,7 @@ class SettingsHost {
  public:
   virtual ~SettingsHost() = default;
   // The Player's state as last reported to the main window.
-  virtual engine::PlayerState reportedPlayerState() const = 0;
+  virtual engine::PlayerState playerState() const = 0;
   virtual SettingsChoices settingsChoices() const = 0;
   // Stores the choices; the left soft key shows its new label at once.
   virtual void storeSettingsChoices(const SettingsChoices& choices) = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/player_types.h"
 #include "lists/list_model.h"
 #include "lists/playlist_editor.h"
 #include "platform/screen/window_system.h"
@@ -42,11 +43,10 @@ class BrowserHost {
   // entry (the playlist's current) and the entry loaded in the Player (-1 for
   // none).
   virtual const std::vector<std::u16string>& playlistEntries() const = 0;
-  virtual int32_t selectedEntry() const = 0;
+  virtual int32_t currentEntry() const = 0;
   virtual int32_t playingEntry() const = 0;
-  // Whether the Player's last reported state is playing (not paused, starting
-  // or stopped).
-  virtual bool playerReportsPlaying() const = 0;
+  // The Player's last reported state.
+  virtual engine::PlayerState playerState() const = 0;
   // Puts entries in place of the playlist, with the selected and the playing
   // entry at the given indexes, and refreshes the title texts and the
   // indicators AtFirst, AtLast and Playing. Nothing is started or stopped.

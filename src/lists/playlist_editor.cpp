@@ -44,8 +44,8 @@ void PlaylistEditor::rebuildModel() {
   ListModel& model = state_.editor;
   model.title = u"Playlist";
   model.checkable = true;
-  model.items = editorRows(host_.playlistEntries(), host_.selectedEntry(), host_.playingEntry(),
-                           host_.playerReportsPlaying());
+  model.items = editorRows(host_.playlistEntries(), host_.currentEntry(), host_.playingEntry(),
+                           host_.playerState() == engine::PlayerState::Playing);
   if (model.selected >= model.count()) {
     model.selected = -1;
     model.scroll = 0;
@@ -131,7 +131,7 @@ void PlaylistEditor::entryMenuChosen(int32_t row) {
 }
 
 void PlaylistEditor::playSelected(int32_t e) {
-  if (host_.playingEntry() == host_.selectedEntry()) host_.selectNextEntry(e);
+  if (host_.playingEntry() == host_.currentEntry()) host_.selectNextEntry(e);
   host_.playPlaylistEntry(e);
   // Marked at once, before the Player reports playing; an entry that could not
   // be opened has been dropped and the rows rebuilt meanwhile.
@@ -157,7 +157,7 @@ void PlaylistEditor::deleteEntry(int32_t e) {
   if (e >= static_cast<int32_t>(entries.size())) return closeMenu();
   entries.erase(entries.begin() + e);
   int32_t p = host_.playingEntry();
-  int32_t c = host_.selectedEntry();
+  int32_t c = host_.currentEntry();
   if (e < p) --p;
   if (e < c) --c;
   if (c >= static_cast<int32_t>(entries.size())) c = 0;  // the last entry, or the only one
@@ -187,7 +187,7 @@ void PlaylistEditor::optionsMenuChosen(int32_t row) {
 void PlaylistEditor::deleteChecked() {
   std::vector<std::u16string> old = host_.playlistEntries();
   const std::vector<ListItem>& rows = state_.editor.items;
-  const int32_t oldCurrent = host_.selectedEntry();
+  const int32_t oldCurrent = host_.currentEntry();
   int32_t p = host_.playingEntry();
   int32_t c = 0;
   std::vector<std::u16string> kept;
@@ -256,7 +256,7 @@ void PlaylistEditor::moveTo(int32_t insertBefore) {
     std::rotate(first + insertBefore, first + m, first + m + 1);
   else
     std::rotate(first + m, first + m + 1, first + insertBefore);
-  replace(std::move(entries), indexAfterMove(host_.selectedEntry(), m, insertBefore),
+  replace(std::move(entries), indexAfterMove(host_.currentEntry(), m, insertBefore),
           indexAfterMove(host_.playingEntry(), m, insertBefore));
 }
 
@@ -269,7 +269,7 @@ void PlaylistEditor::swapWith(int32_t t) {
     if (index == t) return m;
     return index;
   };
-  replace(std::move(entries), swapped(host_.selectedEntry()), swapped(host_.playingEntry()));
+  replace(std::move(entries), swapped(host_.currentEntry()), swapped(host_.playingEntry()));
 }
 
 void PlaylistEditor::replace(std::vector<std::u16string> entries, int32_t current,

@@ -25,7 +25,7 @@ namespace {
 
 class RecordingSettingsHost : public dialogs::SettingsHost {
  public:
-  PlayerState reportedPlayerState() const override { return state; }
+  PlayerState playerState() const override { return state; }
   SettingsChoices settingsChoices() const override { return choices; }
   void storeSettingsChoices(const SettingsChoices& chosen) override {
     calls.push_back("store");

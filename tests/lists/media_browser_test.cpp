@@ -48,9 +48,9 @@ class RecordingHost : public lists::BrowserHost {
   void selectNextEntry(int32_t index) override { current = index; }
   void refreshMainWindow() override { ++refreshes; }
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
-  int32_t selectedEntry() const override { return current; }
+  int32_t currentEntry() const override { return current; }
   int32_t playingEntry() const override { return playingIndex; }
-  bool playerReportsPlaying() const override { return false; }
+  engine::PlayerState playerState() const override { return engine::PlayerState::Stopped; }
   void replacePlaylist(std::vector<std::u16string> e, int32_t selected, int32_t playing) override {
     entries = std::move(e);
     current = selected;
