@@ -1,10 +1,10 @@
-#include "app/playlist_/playlist_control.h"
+#include "app/playlist/playlist_control.h"
 
 #include <memory>
 #include <optional>
 #include <random>
 
-#include "app/playlist_/playlist_file.h"
+#include "app/playlist/playlist_file.h"
 #include "face/track_name.h"
 
 namespace qv::app {
