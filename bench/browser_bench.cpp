@@ -23,7 +23,7 @@ namespace {
 class CountingHost : public qv::lists::BrowserHost {
  public:
   void loadPlaylist() override {}
-  int32_t playlistCount() const override { return static_cast<int32_t>(entries.size()); }
+  int32_t entryCount() const override { return static_cast<int32_t>(entries.size()); }
   bool appendToPlaylist(std::u16string path) override {
     if (entries.size() >= 65535) return false;
     entries.push_back(std::move(path));

@@ -580,10 +580,6 @@ void MainWindow::loadPlaylist() {
   if (playlist_) playlist_->load(programFolder_);
 }
 
-int32_t MainWindow::playlistCount() const {
-  return playlist_ ? playlist_->playlist().count() : 0;
-}
-
 bool MainWindow::appendToPlaylist(std::u16string path) {
   return playlist_ && playlist_->append(std::move(path));
 }

@@ -162,7 +162,6 @@ class MainWindow final : public SettingsUi,
 
   // BrowserHost
   void loadPlaylist() override;
-  int32_t playlistCount() const override;
   bool appendToPlaylist(std::u16string path) override;
   void playPlaylistEntry(int32_t index) override;
   void selectNextEntry(int32_t index) override;

@@ -359,13 +359,13 @@ void MediaBrowser::playModeChosen(int32_t row) {
 int32_t MediaBrowser::addForPlayMode() {
   const ListModel& model = state_.browser;
   const int32_t s = model.selected;
-  const int32_t before = host_.playlistCount();
+  const int32_t before = host_.entryCount();
   switch (state_.menuState) {
     case MenuState::PlaySong:
       if (!model.holds(s)) return -1;
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
-      return host_.playlistCount() - 1;
+      return host_.entryCount() - 1;
     case MenuState::PlayFolder:
       appendAll(collectSongs(state_.currentFolder));
       break;
@@ -380,12 +380,12 @@ int32_t MediaBrowser::addForPlayMode() {
   // The k-th song row is the folder's k-th collected song; it may have found
   // the playlist full.
   const int32_t target = before + (s - state_.folderCount);
-  return s >= state_.folderCount && target < host_.playlistCount() ? target : -1;
+  return s >= state_.folderCount && target < host_.entryCount() ? target : -1;
 }
 
 int32_t MediaBrowser::addCheckedRows() {
   ListModel& model = state_.browser;
-  const int32_t before = host_.playlistCount();
+  const int32_t before = host_.entryCount();
   int32_t target = -1;
   for (int32_t i = 0; i < model.count(); ++i) {
     ListItem& row = model.items[static_cast<size_t>(i)];
@@ -395,10 +395,10 @@ int32_t MediaBrowser::addCheckedRows() {
       appendAll(collectSongs(state_.currentFolder + row.text + kSeparator));
     } else if (row.icon == browser_row::Song) {
       if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
-        target = host_.playlistCount() - 1;
+        target = host_.entryCount() - 1;
     }
   }
-  if (target < 0 && host_.playlistCount() > before) target = before;
+  if (target < 0 && host_.entryCount() > before) target = before;
   return target;
 }
 

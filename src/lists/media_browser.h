@@ -26,7 +26,7 @@ class BrowserHost {
   virtual ~BrowserHost() = default;
   // Reads playlist.qpl (once, at start-up).
   virtual void loadPlaylist() = 0;
-  virtual int32_t playlistCount() const = 0;
+  virtual int32_t entryCount() const = 0;
   // Appends at the end, keeping the selected and the playing entry; false (and
   // nothing added) when the playlist is full.
   virtual bool appendToPlaylist(std::u16string path) = 0;

@@ -35,7 +35,7 @@ namespace {
 class RecordingHost : public lists::BrowserHost {
  public:
   void loadPlaylist() override { ++loads; }
-  int32_t playlistCount() const override { return static_cast<int32_t>(entries.size()); }
+  int32_t entryCount() const override { return static_cast<int32_t>(entries.size()); }
   bool appendToPlaylist(std::u16string path) override {
     if (entries.size() >= limit) return false;
     entries.push_back(std::move(path));
