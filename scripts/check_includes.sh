@@ -13,12 +13,14 @@ rules=(
   "platform/graphics|platform/(audio|display|screen|widgets)/"
   "platform/display|platform/(audio|screen|widgets)/"
   "platform/screen|platform/(audio|widgets)/"
-  "platform/widgets|platform/audio/"
+  "platform/widgets|platform/(audio|display)/"
   "engine sources|$ui|platform/(graphics|display|screen|widgets)/"
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.
   "app face skin lists dialogs art|engine/(?!player\.h|player_types\.h)|sources/"
+  # The SDL screen is the window system's own.
+  "app face skin lists dialogs art|platform/display/"
   # The skin file and model under every window; the face, the list windows,
   # the dialogs and album art beside each other over it; the main window
   # (app) over them all.
