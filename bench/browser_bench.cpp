@@ -35,7 +35,7 @@ class CountingHost : public qv::lists::BrowserHost {
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
   int32_t currentEntry() const override { return 0; }
   int32_t playingEntry() const override { return -1; }
-  engine::PlayerState playerState() const override { return engine::PlayerState::Stopped; }
+  qv::engine::PlayerState playerState() const override { return qv::engine::PlayerState::Stopped; }
   void replacePlaylist(std::vector<std::u16string> e, int32_t, int32_t) override {
     entries = std::move(e);
   }
