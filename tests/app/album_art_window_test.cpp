@@ -98,7 +98,7 @@ TEST_F(AlbumArtWindow, ClearingThePlaylistLeavesTheLastPicture) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
   ASSERT_TRUE(near(onScreen(), kRed));
-  window_->playlist()->playlist().clear();
+  window_->playlist()->replaceEntries({}, 0, window_->playlist()->playingIndex());
   window_->startAlbumArtTimer(1000);  // as the playlist editor does after a change
   platform::advanceTime(ui_.clock(), 3000);
   EXPECT_EQ(window_->albumArtShows(), 1);
