@@ -23,7 +23,7 @@ namespace {
 class CountingHost : public qv::lists::BrowserHost {
  public:
   void loadPlaylist() override {}
-  int32_t playlistCount() const override { return static_cast<int32_t>(entries.size()); }
+  int32_t entryCount() const override { return static_cast<int32_t>(entries.size()); }
   bool appendToPlaylist(std::u16string path) override {
     if (entries.size() >= 65535) return false;
     entries.push_back(std::move(path));
@@ -33,13 +33,16 @@ class CountingHost : public qv::lists::BrowserHost {
   void selectNextEntry(int32_t) override {}
   void refreshMainWindow() override {}
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
-  int32_t selectedEntry() const override { return 0; }
+  int32_t currentEntry() const override { return 0; }
   int32_t playingEntry() const override { return -1; }
-  bool playerReportsPlaying() const override { return false; }
+  qv::engine::PlayerState playerState() const override { return qv::engine::PlayerState::Stopped; }
   void replacePlaylist(std::vector<std::u16string> e, int32_t, int32_t) override {
     entries = std::move(e);
   }
   void stopForRemoval() override {}
+  bool askPlaylistName(std::u16string&) override { return false; }
+  bool askYesNo(std::u16string_view) override { return false; }
+  void showError(std::u16string_view) override {}
   std::vector<std::u16string> entries;
 };
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "lists/media_browser.h"
-#include "platform/screen/text_layout.h"
+#include "platform/graphics/text_layout.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;

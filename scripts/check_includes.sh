@@ -4,20 +4,32 @@
 # user interface. Each rule: FOLDERS (under src/), then the includes refused.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
-ui='(app|face|skin|lists|dialogs|browser|art)/'
+ui='(app|face|skin|lists|dialogs|art)/'
 rules=(
   "util|(platform|engine|sources|$ui)"
   "platform|(engine|sources)/|$ui"
-  "platform/system|platform/(audio|screen|widgets|bus)/"
-  "platform/audio|platform/(screen|widgets|bus)/"
+  "platform/system|platform/(audio|graphics|display|screen|widgets|bus)/"
+  "platform/audio|platform/(graphics|display|screen|widgets|bus)/"
+  "platform/graphics|platform/(audio|display|screen|widgets|bus)/"
+  "platform/display|platform/(audio|screen|widgets|bus)/"
   "platform/screen|platform/(audio|widgets|bus)/"
-  "platform/widgets|platform/(audio|bus)/"
-  "platform/bus|platform/(audio|screen|widgets)/"
-  "engine sources|$ui|platform/(screen|widgets|bus)/"
+  "platform/widgets|platform/(audio|display|bus)/"
+  "platform/bus|platform/(audio|graphics|display|screen|widgets)/"
+  "engine sources|$ui|platform/(graphics|display|screen|widgets|bus)/"
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.
-  "app face skin lists dialogs browser art|engine/(?!player\.h|player_types\.h)|sources/"
+  "app face skin lists dialogs art|engine/(?!player\.h|player_types\.h)|sources/"
+  # The SDL screen is the window system's own.
+  "app face skin lists dialogs art|platform/display/"
+  # The skin file and model under every window; the face, the list windows,
+  # the dialogs and album art beside each other over it; the main window
+  # (app) over them all.
+  "skin|(app|face|lists|dialogs|art)/"
+  "face|(app|lists|dialogs|art)/"
+  "lists|(app|face|dialogs|art)/"
+  "dialogs|(app|face|lists|art)/"
+  "art|(app|face|lists|dialogs)/"
 )
 bad=0
 for rule in "${rules[@]}"; do

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/resources.h"
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 
@@ -81,7 +81,7 @@ void showAboutBox(platform::Window owner) {
         return 1;
       case platform::MsgActivate:
         // The user went back to the player.
-        if (first == 0 && static_cast<platform::Window>(second) == owner)
+        if (platform::lostActivationTo(dialog, owner, first, second))
           platform::endDialog(dialog, platform::kIdOk);
         return 0;
       default:

@@ -1,40 +1,25 @@
 #include "app/main_menu.h"
 
-#include <array>
-#include <string_view>
-
+#include "lists/menu_rows.h"
 #include "skin/skin_model.h"
 
 namespace qv::app {
 
-namespace {
-
-struct RowSpec {
-  std::u16string_view text;
-  int32_t icon;
-  bool solidLineBelow;  // closes a group
-};
-
-constexpr std::array<RowSpec, kMainMenuRowCount> kRows = {{
-    {u"Media browser", skin::icon::MediaBrowser, false},
-    {u"Equalizer", skin::icon::Equalizer, true},
-    {u"Shuffle", skin::icon::Shuffle, false},
-    {u"Repeat", skin::icon::Repeat, true},
-    {u"Sleep mode", skin::icon::SleepMode, true},
-    {u"Settings", skin::icon::Settings, false},
-    {u"Skin selector", skin::icon::SkinSelector, true},
-    {u"About...", skin::icon::About, true},
-    {u"Blank screen", skin::icon::BlankScreen, false},
-    {u"Exit", skin::icon::Exit, false},
-}};
-
-}  // namespace
-
+// In MainMenuRow's order.
 lists::ListModel makeMainMenu() {
-  lists::ListModel menu;
-  for (const RowSpec& row : kRows)
-    menu.items.push_back({row.icon, std::u16string(row.text), false, row.solidLineBelow, false});
-  return menu;
+  namespace icon = skin::icon;
+  return lists::menuOf({
+      {u"Media browser", icon::MediaBrowser, false},
+      {u"Equalizer", icon::Equalizer, true},
+      {u"Shuffle", icon::Shuffle, false},
+      {u"Repeat", icon::Repeat, true},
+      {u"Sleep mode", icon::SleepMode, true},
+      {u"Settings", icon::Settings, false},
+      {u"Skin selector", icon::SkinSelector, true},
+      {u"About...", icon::About, true},
+      {u"Blank screen", icon::BlankScreen, false},
+      {u"Exit", icon::Exit, false},
+  });
 }
 
 void setMenuCheck(lists::ListModel& menu, MainMenuRow row, bool checked) {

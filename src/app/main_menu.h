@@ -23,7 +23,6 @@ enum class MainMenuRow : int32_t {
   BlankScreen = 8,
   Exit = 9,
 };
-inline constexpr int32_t kMainMenuRowCount = 10;
 
 // The rows with their icons and separators; nothing checked or selected.
 lists::ListModel makeMainMenu();

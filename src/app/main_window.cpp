@@ -254,9 +254,9 @@ void MainWindow::setTitlesFromTags(bool on) {
     tagCache_ = std::make_unique<face::TrackTagCache>(
         face::readTrackTags, platform::windowSink(window_), kMsgTitlesRead);
   if (on)
-    playlist_->tagsOf = [this](const std::u16string& path) { return tagCache_->find(path); };
+    playlist_->setTagLookup([this](const std::u16string& path) { return tagCache_->find(path); });
   else
-    playlist_->tagsOf = nullptr;
+    playlist_->setTagLookup(nullptr);
   playlist_->updateTitleTexts();
   requestRedraw(redraw::TitleTexts);
 }
@@ -317,7 +317,7 @@ void MainWindow::mainKey(uint32_t key) {
       changeVolume(-kVolumeStep);
       break;
     case platform::KeyAction:
-      if (playlist_ && !playlist_->playlist.empty())
+      if (playlist_ && !playlist_->playlist().empty())
         runCommand(static_cast<int32_t>(Command::PlayPause));
       break;
     case platform::KeyPreviousEntry:
@@ -341,13 +341,12 @@ void MainWindow::mainKey(uint32_t key) {
 }
 
 void MainWindow::stepAndPlay(int32_t direction) {
-  if (!playlist_ || playlist_->playlist.empty()) return;
+  if (!playlist_ || playlist_->playlist().empty()) return;
   if (direction < 0)
     playlist_->stepPrevious(false);
   else
     playlist_->stepNext(false);
-  playlist_->playingIndex = playlist_->playlist.current();
-  playlist_->playEntry();
+  playlist_->playEntryAt(playlist_->playlist().current());
 }
 
 // As the progress slider does: only a loaded song moves, and not past its last second.
@@ -551,17 +550,17 @@ void MainWindow::blankScreen() {
 
 void MainWindow::toggleShuffle() {
   if (!playlist_) return;
-  playlist_->shuffle = !playlist_->shuffle;
-  setMenuCheck(menu_, MainMenuRow::Shuffle, playlist_->shuffle);
-  face_.setIndicator(face::Indicator::ShuffleOn, playlist_->shuffle);
+  playlist_->setShuffle(!playlist_->shuffle());
+  setMenuCheck(menu_, MainMenuRow::Shuffle, playlist_->shuffle());
+  face_.setIndicator(face::Indicator::ShuffleOn, playlist_->shuffle());
   face_.requestIndicatorRedraw(face::Indicator::ShuffleOn, 0);
 }
 
 void MainWindow::toggleRepeat() {
   if (!playlist_) return;
-  playlist_->repeat = !playlist_->repeat;
-  setMenuCheck(menu_, MainMenuRow::Repeat, playlist_->repeat);
-  face_.setIndicator(face::Indicator::RepeatOn, playlist_->repeat);
+  playlist_->setRepeat(!playlist_->repeat());
+  setMenuCheck(menu_, MainMenuRow::Repeat, playlist_->repeat());
+  face_.setIndicator(face::Indicator::RepeatOn, playlist_->repeat());
   face_.requestIndicatorRedraw(face::Indicator::RepeatOn, 0);
 }
 
@@ -616,7 +615,7 @@ void MainWindow::timerFired(uint32_t id) {
       break;
     case timer::AlbumArt:
       // Tried again at the next tick while the playlist is empty.
-      if (playlist_ && !playlist_->playlist.empty()) {
+      if (playlist_ && !playlist_->playlist().empty()) {
         showAlbumArt();
         platform::killTimer(window_, timer::AlbumArt);
       }
@@ -631,7 +630,7 @@ void MainWindow::timerFired(uint32_t id) {
 
 void MainWindow::showAlbumArt() {
   if (!playlist_) return;
-  const Playlist& list = playlist_->playlist;
+  const Playlist& list = playlist_->playlist();
   std::optional<std::u16string_view> current;
   if (list.holds(list.current())) current = list.entry(list.current());
   if (!art::showAlbumArt(skin_, current, &albumArtFile_)) return;
@@ -699,25 +698,19 @@ void MainWindow::loadPlaylist() {
          dialogs::unreadableFileText(playlistPath(programFolder_), load.outcome, load.damaged));
 }
 
-int32_t MainWindow::playlistCount() const {
-  return playlist_ ? playlist_->playlist.count() : 0;
-}
-
 bool MainWindow::appendToPlaylist(std::u16string path) {
-  return playlist_ && playlist_->playlist.append(std::move(path));
+  return playlist_ && playlist_->append(std::move(path));
 }
 
 void MainWindow::playPlaylistEntry(int32_t index) {
   if (!playlist_) return;
-  playlist_->playingIndex = index;
-  playlist_->playEntry();
+  playlist_->playEntryAt(index);
   requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
 void MainWindow::selectNextEntry(int32_t index) {
   if (!playlist_) return;
-  playlist_->playlist.setCurrent(index);
-  playlist_->refreshDisplay();
+  playlist_->select(index);
   requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
@@ -731,19 +724,17 @@ void MainWindow::refreshMainWindow() {
 
 const std::vector<std::u16string>& MainWindow::playlistEntries() const {
   static const std::vector<std::u16string> kNone;
-  return playlist_ ? playlist_->playlist.entries() : kNone;
+  return playlist_ ? playlist_->playlist().entries() : kNone;
 }
 
 int32_t MainWindow::playingEntry() const {
-  return playlist_ ? playlist_->playingIndex : -1;
+  return playlist_ ? playlist_->playingIndex() : -1;
 }
 
 void MainWindow::replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
                                  int32_t playing) {
   if (!playlist_) return;
-  playlist_->playlist.assign(std::move(entries), selected);
-  playlist_->playingIndex = playing;
-  playlist_->refreshDisplay();
+  playlist_->replaceEntries(std::move(entries), selected, playing);
   requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
@@ -784,11 +775,11 @@ int32_t MainWindow::playerDuration() {
 }
 
 int32_t MainWindow::entryCount() const {
-  return playlist_ ? playlist_->playlist.count() : 0;
+  return playlist_ ? playlist_->playlist().count() : 0;
 }
 
 int32_t MainWindow::currentEntry() const {
-  return playlist_ ? playlist_->playlist.current() : 0;
+  return playlist_ ? playlist_->playlist().current() : 0;
 }
 
 void MainWindow::setPlayerVolume(int32_t percent) {

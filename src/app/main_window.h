@@ -21,7 +21,6 @@
 #include "app/settings/app_settings.h"
 #include "app/settings/options_file.h"
 #include "app/settings/settings_ui.h"
-#include "art/skin_selector.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "engine/player.h"
@@ -31,6 +30,7 @@
 #include "lists/list_model.h"
 #include "lists/media_browser.h"
 #include "lists/menu_panel.h"
+#include "lists/skin_selector.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/message_sink.h"
 #include "skin/skin_loader.h"
@@ -98,7 +98,7 @@ class MainWindow final : public SettingsUi,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
                          public dialogs::SleepModeHost,
-                         public art::SkinSelectorHost,
+                         public lists::SkinSelectorHost,
                          public lists::BrowserHost {
  public:
   explicit MainWindow(MainWindowSetup setup);
@@ -180,17 +180,12 @@ class MainWindow final : public SettingsUi,
 
   // BrowserHost
   void loadPlaylist() override;
-  int32_t playlistCount() const override;
   bool appendToPlaylist(std::u16string path) override;
   void playPlaylistEntry(int32_t index) override;
   void selectNextEntry(int32_t index) override;
   void refreshMainWindow() override;
   const std::vector<std::u16string>& playlistEntries() const override;
-  int32_t selectedEntry() const override { return currentEntry(); }
   int32_t playingEntry() const override;
-  bool playerReportsPlaying() const override {
-    return playerState_ == engine::PlayerState::Playing;
-  }
   void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
                        int32_t playing) override;
   void stopForRemoval() override;

@@ -84,7 +84,7 @@ void MainWindow::sleepMinuteTick() {
 // ---- The skin selector ----
 
 void MainWindow::openSkinSelector() {
-  art::openSkinSelector(programFolder_ + std::u16string(kSkinsFolder), *this);
+  lists::openSkinSelector(programFolder_ + std::u16string(kSkinsFolder), *this);
 }
 
 void MainWindow::redrawSliders() {

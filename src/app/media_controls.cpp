@@ -56,8 +56,8 @@ platform::MediaPlayerState MediaControls::mediaState() {
              : running() ? MediaPlaybackStatus::Paused
                          : MediaPlaybackStatus::Stopped;
   if (const PlaylistControl* list = window_.playlist()) {
-    s.shuffle = list->shuffle;
-    s.loop = list->repeat ? MediaLoopStatus::Playlist : MediaLoopStatus::None;
+    s.shuffle = list->shuffle();
+    s.loop = list->repeat() ? MediaLoopStatus::Playlist : MediaLoopStatus::None;
   }
   s.volume = window_.settings().volume / 100.0;
   const int32_t count = window_.entryCount();
@@ -162,14 +162,14 @@ void MediaControls::setVolume(double volume) {
 
 void MediaControls::setShuffle(bool on) {
   const PlaylistControl* list = window_.playlist();
-  if (!list || list->shuffle == on) return;
+  if (!list || list->shuffle() == on) return;
   window_.runCommand(static_cast<int32_t>(Command::ToggleShuffle));
   window_.repaint();
 }
 
 void MediaControls::setLoop(MediaLoopStatus loop) {
   const PlaylistControl* list = window_.playlist();
-  if (!list || list->repeat == (loop == MediaLoopStatus::Playlist)) return;
+  if (!list || list->repeat() == (loop == MediaLoopStatus::Playlist)) return;
   window_.runCommand(static_cast<int32_t>(Command::ToggleRepeat));
   window_.repaint();
 }

@@ -12,8 +12,8 @@
 
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
+#include "platform/graphics/surface.h"
 #include "platform/screen/soft_key_bar.h"
-#include "platform/screen/surface.h"
 #include "platform/widgets/dialog_template.h"
 
 namespace qv::app {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/screen/geometry.h"
-#include "platform/screen/image_decode.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/image_decode.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::art {

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "dialogs/stored_file_messages.h"
-#include "platform/screen/drawing.h"
-#include "platform/screen/font.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text.h"
+#include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_menu.h"
-#include "platform/screen/text.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/message_box.h"
@@ -122,7 +123,7 @@ void paintPicture(EqualizerState& state) {
   const platform::Size screen = state.setup.screen;
   if (state.picture.width() != screen.width || state.picture.height() != screen.height)
     state.picture = platform::Surface(screen.width, screen.height);
-  const platform::Font system = platform::Font::system();
+  const platform::Font system = platform::systemFont();
   if (view.layout.textHeight == 0) view.layout = equalizerLayout(screen, system.height());
   const EqualizerLayout& layout = view.layout;
   platform::Surface& target = state.picture;
@@ -386,8 +387,7 @@ intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t se
       command(window, platform::commandId(first));
       return 0;
     case platform::MsgActivate:
-      if (first == 0 && static_cast<Window>(second) == platform::mainWindow() &&
-          static_cast<Window>(second) != window)
+      if (platform::lostActivationTo(window, platform::mainWindow(), first, second))
         platform::postMessage(window, kMsgCloseForMain);
       return 0;
     case kMsgCloseForMain:

@@ -16,7 +16,7 @@
 
 #include "dialogs/equalizer_presets.h"
 #include "engine/player.h"
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_system.h"
 #include "platform/widgets/dialog_template.h"

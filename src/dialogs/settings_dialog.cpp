@@ -113,7 +113,7 @@ void runSettingsDialog(const platform::DialogTemplate& dialogTemplate,
       }
       case platform::MsgActivate:
         // The user went back to the player: nothing is stored.
-        if (first == 0 && static_cast<Window>(second) == owner)
+        if (platform::lostActivationTo(dialog, owner, first, second))
           platform::endDialog(dialog, platform::kIdCancel);
         return 0;
       case platform::MsgDestroy:

@@ -1,6 +1,6 @@
 #include "dialogs/sleep_mode.h"
 
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 #include "util/text.h"
@@ -75,7 +75,7 @@ void runSleepModeDialog(const platform::DialogTemplate& dialogTemplate, Window o
         return command(dialog, first, sleep, host);
       case platform::MsgActivate:
         // The user went back to the player: the on/off state stays as it was.
-        if (first == 0 && static_cast<Window>(second) == owner)
+        if (platform::lostActivationTo(dialog, owner, first, second))
           platform::endDialog(dialog, platform::kIdCancel);
         return 0;
       default:

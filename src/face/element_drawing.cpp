@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "face/face_fonts.h"
-#include "platform/screen/text.h"
+#include "platform/graphics/text.h"
 
 namespace qv::face {
 

@@ -7,8 +7,8 @@
 // Thread: user-interface thread only.
 
 #include "face/display_tables.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::face {

@@ -29,7 +29,7 @@
 #include "face/face_actions.h"
 #include "face/face_display.h"
 #include "face/face_touch.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::face {

@@ -27,12 +27,7 @@ void FaceDisplay::redrawSliders() {
 }
 
 void FaceDisplay::updateTitleTexts(std::optional<std::u16string_view> currentEntryPath) {
-  if (!currentEntryPath) {
-    setText(TextSlot::TitleText, kEmptyPlaylistTitle);
-    setText(TextSlot::ArtistText, kUnknownArtist);
-    return;
-  }
-  const TrackName name = splitTrackName(*currentEntryPath);
+  const TrackName name = titleTexts(currentEntryPath);
   setText(TextSlot::TitleText, name.title);
   setText(TextSlot::ArtistText, name.artist);
 }

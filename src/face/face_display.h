@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "face/display_tables.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::face {

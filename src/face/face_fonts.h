@@ -3,7 +3,7 @@
 //
 // Thread: user-interface thread only.
 
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 
 namespace qv::face {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "face/display_tables.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::face {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "lists/list_rows.h"
-#include "platform/screen/drawing.h"
-#include "platform/screen/font.h"
-#include "platform/screen/text.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text.h"
 
 namespace qv::lists {
 

@@ -7,8 +7,8 @@
 // Thread: user-interface thread only.
 
 #include "lists/list_model.h"
-#include "platform/screen/font.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::lists {

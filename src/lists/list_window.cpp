@@ -70,8 +70,8 @@ void destroyed(platform::Window w) {
 }
 
 // The list goes away when the user returns to the player.
-void activationChanged(platform::Window w, bool active, platform::Window other) {
-  if (!active && other != platform::kNoWindow && other == platform::mainWindow() && other != w)
+void activationChanged(platform::Window w, uintptr_t first, intptr_t second) {
+  if (platform::lostActivationTo(w, platform::mainWindow(), first, second))
     platform::destroyWindow(w);
 }
 
@@ -186,7 +186,7 @@ intptr_t procedure(platform::Window w, uint32_t message, uintptr_t first, intptr
       destroyed(w);
       return 0;
     case MsgActivate:
-      activationChanged(w, first != 0, static_cast<Window>(second));
+      activationChanged(w, first, second);
       return 0;
     case MsgEraseBackground:
       return 1;  // every paint covers the whole window; the menu needs the last picture kept

@@ -214,7 +214,7 @@ void MediaBrowser::activateRow() {
     return;
   }
   const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
-  state_.menuState = options ? menu_state::FolderOptions : menu_state::Song;
+  state_.menuState = options ? MenuState::FolderOptions : MenuState::Song;
   openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
 }
 
@@ -271,23 +271,26 @@ void MediaBrowser::refreshEditorIfShown() {
 
 ListModel& MediaBrowser::shownMenu() {
   switch (state_.menuState) {
-    case menu_state::Song:
+    case MenuState::Song:
       return state_.songMenu;
-    case menu_state::Subfolders:
+    case MenuState::Subfolders:
       return state_.subfolderMenu;
-    case menu_state::FolderOptions:
+    case MenuState::FolderOptions:
       return state_.folderOptionsMenu;
-    case menu_state::PlaySong:
-    case menu_state::PlayFolder:
-    case menu_state::PlayTree:
-    case menu_state::PlaySelection:
+    case MenuState::PlaySong:
+    case MenuState::PlayFolder:
+    case MenuState::PlayTree:
+    case MenuState::PlaySelection:
       return state_.playModeMenu;
-    default:
-      return editor_.shownMenu();  // the playlist editor's states
+    case MenuState::Entry:
+    case MenuState::EditorOptions:
+    case MenuState::Move:
+      return editor_.shownMenu();
   }
+  return state_.songMenu;
 }
 
-void MediaBrowser::changeMenu(int32_t state, ListModel& menu) {
+void MediaBrowser::changeMenu(MenuState state, ListModel& menu) {
   state_.menuState = state;
   replaceListMenu(state_.window, menu);
 }
@@ -299,22 +302,24 @@ void MediaBrowser::closeMenu() {
 void MediaBrowser::menuChosen(int32_t row) {
   if (row < 0) return;
   switch (state_.menuState) {
-    case menu_state::Song:
+    case MenuState::Song:
       songMenuChosen(row);
       break;
-    case menu_state::Subfolders:
+    case MenuState::Subfolders:
       subfolderMenuChosen(row);
       break;
-    case menu_state::FolderOptions:
+    case MenuState::FolderOptions:
       folderOptionsChosen(row);
       break;
-    case menu_state::PlaySong:
-    case menu_state::PlayFolder:
-    case menu_state::PlayTree:
-    case menu_state::PlaySelection:
+    case MenuState::PlaySong:
+    case MenuState::PlayFolder:
+    case MenuState::PlayTree:
+    case MenuState::PlaySelection:
       playModeChosen(row);
       break;
-    default:  // the playlist editor's states
+    case MenuState::Entry:
+    case MenuState::EditorOptions:
+    case MenuState::Move:
       editor_.menuChosen(row);
       break;
   }
@@ -323,11 +328,11 @@ void MediaBrowser::menuChosen(int32_t row) {
 void MediaBrowser::songMenuChosen(int32_t row) {
   switch (row) {
     case song_menu::AddSong:
-      return changeMenu(menu_state::PlaySong, state_.playModeMenu);
+      return changeMenu(MenuState::PlaySong, state_.playModeMenu);
     case song_menu::AddFolder:
-      return changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+      return changeMenu(MenuState::Subfolders, state_.subfolderMenu);
     case song_menu::AddSelection:
-      return changeMenu(menu_state::PlaySelection, state_.playModeMenu);
+      return changeMenu(MenuState::PlaySelection, state_.playModeMenu);
     case song_menu::SelectAll:
       setAllChecks(true);
       return closeMenu();
@@ -347,11 +352,11 @@ void MediaBrowser::songMenuChosen(int32_t row) {
 void MediaBrowser::subfolderMenuChosen(int32_t row) {
   switch (row) {
     case subfolder_menu::NoSubfolders:
-      return changeMenu(menu_state::PlayFolder, state_.playModeMenu);
+      return changeMenu(MenuState::PlayFolder, state_.playModeMenu);
     case subfolder_menu::WithSubfolders:
-      return changeMenu(menu_state::PlayTree, state_.playModeMenu);
+      return changeMenu(MenuState::PlayTree, state_.playModeMenu);
     case subfolder_menu::Back:
-      return changeMenu(menu_state::Song, state_.songMenu);
+      return changeMenu(MenuState::Song, state_.songMenu);
     default:
       return;
   }
@@ -360,11 +365,11 @@ void MediaBrowser::subfolderMenuChosen(int32_t row) {
 void MediaBrowser::playModeChosen(int32_t row) {
   if (row == play_mode_menu::Back) {
     const bool folderPath =
-        state_.menuState == menu_state::PlayFolder || state_.menuState == menu_state::PlayTree;
+        state_.menuState == MenuState::PlayFolder || state_.menuState == MenuState::PlayTree;
     if (folderPath)
-      changeMenu(menu_state::Subfolders, state_.subfolderMenu);
+      changeMenu(MenuState::Subfolders, state_.subfolderMenu);
     else
-      changeMenu(menu_state::Song, state_.songMenu);
+      changeMenu(MenuState::Song, state_.songMenu);
     return;
   }
   if (row > play_mode_menu::Back) return;
@@ -377,24 +382,24 @@ void MediaBrowser::playModeChosen(int32_t row) {
 int32_t MediaBrowser::addForPlayMode() {
   const ListModel& model = state_.browser;
   const int32_t s = model.selected;
-  const int32_t before = host_.playlistCount();
+  const int32_t before = host_.entryCount();
   switch (state_.menuState) {
-    case menu_state::PlaySong:
+    case MenuState::PlaySong:
       if (!model.holds(s)) return -1;
       if (model.items[static_cast<size_t>(s)].icon == browser_row::ListFile) {
         addListFile(model.items[static_cast<size_t>(s)].text);
-        return host_.playlistCount() > before ? before : -1;  // its first entry
+        return host_.entryCount() > before ? before : -1;  // its first entry
       }
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
-      return host_.playlistCount() - 1;
-    case menu_state::PlayFolder:
+      return host_.entryCount() - 1;
+    case MenuState::PlayFolder:
       appendAll(collectSongs(state_.currentFolder));
       break;
-    case menu_state::PlayTree:
+    case MenuState::PlayTree:
       addFolderTree(state_.currentFolder);
       break;
-    case menu_state::PlaySelection:
+    case MenuState::PlaySelection:
       return addCheckedRows();
     default:
       return -1;
@@ -403,9 +408,9 @@ int32_t MediaBrowser::addForPlayMode() {
   // the playlist full. A playlist file's row has no song of the folder: the
   // first one added stands for it.
   if (model.holds(s) && model.items[static_cast<size_t>(s)].icon == browser_row::ListFile)
-    return host_.playlistCount() > before ? before : -1;
+    return host_.entryCount() > before ? before : -1;
   const int32_t target = before + (s - state_.folderCount);
-  return s >= state_.folderCount && target < host_.playlistCount() ? target : -1;
+  return s >= state_.folderCount && target < host_.entryCount() ? target : -1;
 }
 
 bool MediaBrowser::addListFile(const std::u16string& name) {
@@ -414,7 +419,7 @@ bool MediaBrowser::addListFile(const std::u16string& name) {
 
 int32_t MediaBrowser::addCheckedRows() {
   ListModel& model = state_.browser;
-  const int32_t before = host_.playlistCount();
+  const int32_t before = host_.entryCount();
   int32_t target = -1;
   for (int32_t i = 0; i < model.count(); ++i) {
     ListItem& row = model.items[static_cast<size_t>(i)];
@@ -424,14 +429,14 @@ int32_t MediaBrowser::addCheckedRows() {
       appendAll(collectSongs(state_.currentFolder + row.text + kSeparator));
     } else if (row.icon == browser_row::Song) {
       if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
-        target = host_.playlistCount() - 1;
+        target = host_.entryCount() - 1;
     } else if (row.icon == browser_row::ListFile) {
-      const int32_t first = host_.playlistCount();
+      const int32_t first = host_.entryCount();
       addListFile(row.text);
-      if (i == model.selected && host_.playlistCount() > first) target = first;
+      if (i == model.selected && host_.entryCount() > first) target = first;
     }
   }
-  if (target < 0 && host_.playlistCount() > before) target = before;
+  if (target < 0 && host_.entryCount() > before) target = before;
   return target;
 }
 

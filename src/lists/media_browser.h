@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/player_types.h"
 #include "lists/list_model.h"
 #include "lists/playlist_editor.h"
 #include "platform/screen/window_system.h"
@@ -25,7 +26,7 @@ class BrowserHost {
   virtual ~BrowserHost() = default;
   // Reads playlist.qpl (once, at start-up).
   virtual void loadPlaylist() = 0;
-  virtual int32_t playlistCount() const = 0;
+  virtual int32_t entryCount() const = 0;
   // Appends at the end, keeping the selected and the playing entry; false (and
   // nothing added) when the playlist is full.
   virtual bool appendToPlaylist(std::u16string path) = 0;
@@ -42,11 +43,10 @@ class BrowserHost {
   // entry (the playlist's current) and the entry loaded in the Player (-1 for
   // none).
   virtual const std::vector<std::u16string>& playlistEntries() const = 0;
-  virtual int32_t selectedEntry() const = 0;
+  virtual int32_t currentEntry() const = 0;
   virtual int32_t playingEntry() const = 0;
-  // Whether the Player's last reported state is playing (not paused, starting
-  // or stopped).
-  virtual bool playerReportsPlaying() const = 0;
+  // The Player's last reported state.
+  virtual engine::PlayerState playerState() const = 0;
   // Puts entries in place of the playlist, with the selected and the playing
   // entry at the given indexes, and refreshes the title texts and the
   // indicators AtFirst, AtLast and Playing. Nothing is started or stopped.
@@ -74,18 +74,18 @@ inline constexpr int32_t ListFile = 26;
 }  // namespace browser_row
 
 // Which menu the panel shows, and for which songs.
-namespace menu_state {
-inline constexpr int32_t Song = 0;           // SongMenu
-inline constexpr int32_t PlaySong = 1;       // PlayModeMenu for the activated song
-inline constexpr int32_t Subfolders = 2;     // SubfolderMenu
-inline constexpr int32_t PlayFolder = 3;     // PlayModeMenu for the folder's songs
-inline constexpr int32_t PlayTree = 4;       // PlayModeMenu for the folder tree
-inline constexpr int32_t FolderOptions = 5;  // FolderOptionsMenu
-inline constexpr int32_t PlaySelection = 6;  // PlayModeMenu for the checked rows
-inline constexpr int32_t Entry = 7;          // the playlist editor's EntryMenu
-inline constexpr int32_t EditorOptions = 8;  // the playlist editor's EditorOptionsMenu
-inline constexpr int32_t Move = 9;           // the playlist editor's MoveMenu
-}  // namespace menu_state
+enum class MenuState : int32_t {
+  Song,           // SongMenu
+  PlaySong,       // PlayModeMenu for the activated song
+  Subfolders,     // SubfolderMenu
+  PlayFolder,     // PlayModeMenu for the folder's songs
+  PlayTree,       // PlayModeMenu for the folder tree
+  FolderOptions,  // FolderOptionsMenu
+  PlaySelection,  // PlayModeMenu for the checked rows
+  Entry,          // the playlist editor's EntryMenu
+  EditorOptions,  // the playlist editor's EditorOptionsMenu
+  Move,           // the playlist editor's MoveMenu
+};
 
 inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";
 inline constexpr std::u16string_view kBrowserCaption = u"Media browser";
@@ -100,7 +100,7 @@ struct BrowserState {
   bool editorView = false;  // kept while the window is closed
   bool windowOpen = false;
   platform::Window window = platform::kNoWindow;
-  int32_t menuState = menu_state::Song;
+  MenuState menuState = MenuState::Song;
   // The playlist entry chosen with "Move to", -1 when no move is pending.
   int32_t moveSource = -1;
   ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
@@ -172,7 +172,7 @@ class MediaBrowser {
   void switchView();
   void showView();
   ListModel& shownMenu();
-  void changeMenu(int32_t state, ListModel& menu);
+  void changeMenu(MenuState state, ListModel& menu);
   void closeMenu();
   void menuChosen(int32_t row);
   void songMenuChosen(int32_t row);

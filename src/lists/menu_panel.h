@@ -11,8 +11,8 @@
 
 #include "lists/list_model.h"
 #include "lists/list_scrolling.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::lists {

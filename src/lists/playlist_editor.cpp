@@ -45,8 +45,8 @@ void PlaylistEditor::rebuildModel() {
   ListModel& model = state_.editor;
   model.title = u"Playlist";
   model.checkable = true;
-  model.items = editorRows(host_.playlistEntries(), host_.selectedEntry(), host_.playingEntry(),
-                           host_.playerReportsPlaying());
+  model.items = editorRows(host_.playlistEntries(), host_.currentEntry(), host_.playingEntry(),
+                           host_.playerState() == engine::PlayerState::Playing);
   if (model.selected >= model.count()) {
     model.selected = -1;
     model.scroll = 0;
@@ -56,20 +56,20 @@ void PlaylistEditor::rebuildModel() {
 void PlaylistEditor::entryActivated() {
   if (!state_.editor.holds(state_.editor.selected)) return;
   const bool moving = state_.moveSource != -1;
-  state_.menuState = moving ? menu_state::Move : menu_state::Entry;
+  state_.menuState = moving ? MenuState::Move : MenuState::Entry;
   openListMenu(state_.window, moving ? state_.moveMenu : state_.entryMenu);
 }
 
 void PlaylistEditor::optionsKey() {
-  state_.menuState = menu_state::EditorOptions;
+  state_.menuState = MenuState::EditorOptions;
   openListMenu(state_.window, state_.editorOptionsMenu);
 }
 
 ListModel& PlaylistEditor::shownMenu() {
   switch (state_.menuState) {
-    case menu_state::EditorOptions:
+    case MenuState::EditorOptions:
       return state_.editorOptionsMenu;
-    case menu_state::Move:
+    case MenuState::Move:
       return state_.moveMenu;
     default:
       return state_.entryMenu;
@@ -79,11 +79,11 @@ ListModel& PlaylistEditor::shownMenu() {
 void PlaylistEditor::menuChosen(int32_t row) {
   if (row < 0) return;
   switch (state_.menuState) {
-    case menu_state::Entry:
+    case MenuState::Entry:
       return entryMenuChosen(row);
-    case menu_state::EditorOptions:
+    case MenuState::EditorOptions:
       return optionsMenuChosen(row);
-    case menu_state::Move:
+    case MenuState::Move:
       return moveMenuChosen(row);
     default:
       return;
@@ -132,7 +132,7 @@ void PlaylistEditor::entryMenuChosen(int32_t row) {
 }
 
 void PlaylistEditor::playSelected(int32_t e) {
-  if (host_.playingEntry() == host_.selectedEntry()) host_.selectNextEntry(e);
+  if (host_.playingEntry() == host_.currentEntry()) host_.selectNextEntry(e);
   host_.playPlaylistEntry(e);
   // Marked at once, before the Player reports playing; an entry that could not
   // be opened has been dropped and the rows rebuilt meanwhile.
@@ -158,7 +158,7 @@ void PlaylistEditor::deleteEntry(int32_t e) {
   if (e >= static_cast<int32_t>(entries.size())) return closeMenu();
   entries.erase(entries.begin() + e);
   int32_t p = host_.playingEntry();
-  int32_t c = host_.selectedEntry();
+  int32_t c = host_.currentEntry();
   if (e < p) --p;
   if (e < c) --c;
   if (c >= static_cast<int32_t>(entries.size())) c = 0;  // the last entry, or the only one
@@ -194,7 +194,7 @@ void PlaylistEditor::optionsMenuChosen(int32_t row) {
 void PlaylistEditor::deleteChecked() {
   std::vector<std::u16string> old = host_.playlistEntries();
   const std::vector<ListItem>& rows = state_.editor.items;
-  const int32_t oldCurrent = host_.selectedEntry();
+  const int32_t oldCurrent = host_.currentEntry();
   int32_t p = host_.playingEntry();
   int32_t c = 0;
   std::vector<std::u16string> kept;
@@ -263,7 +263,7 @@ void PlaylistEditor::moveTo(int32_t insertBefore) {
     std::rotate(first + insertBefore, first + m, first + m + 1);
   else
     std::rotate(first + m, first + m + 1, first + insertBefore);
-  replace(std::move(entries), indexAfterMove(host_.selectedEntry(), m, insertBefore),
+  replace(std::move(entries), indexAfterMove(host_.currentEntry(), m, insertBefore),
           indexAfterMove(host_.playingEntry(), m, insertBefore));
 }
 
@@ -276,7 +276,7 @@ void PlaylistEditor::swapWith(int32_t t) {
     if (index == t) return m;
     return index;
   };
-  replace(std::move(entries), swapped(host_.selectedEntry()), swapped(host_.playingEntry()));
+  replace(std::move(entries), swapped(host_.currentEntry()), swapped(host_.playingEntry()));
 }
 
 void PlaylistEditor::replace(std::vector<std::u16string> entries, int32_t current,

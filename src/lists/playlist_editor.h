@@ -54,9 +54,9 @@ class PlaylistEditor {
   // The list window's notifications in the editor view.
   void entryActivated();
   void optionsKey();
-  // menuState is 7, 8 or 9; row is the chosen row (-1 for none).
+  // menuState is Entry, EditorOptions or Move; row is the chosen row (-1 for none).
   void menuChosen(int32_t row);
-  // The menu model that menuState 7, 8 or 9 shows.
+  // The menu model that menuState Entry, EditorOptions or Move shows.
   ListModel& shownMenu();
 
  private:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 
 namespace qv::skin {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_format.h"
 
 namespace qv::skin {

@@ -68,8 +68,8 @@ TEST_F(AlbumArtWindow, StepsWithinASecondDecodeOnceASecondAfterTheLast) {
     key(platform::KeyRight);
     platform::advanceTime(ui_.clock(), 150);
   }
-  ASSERT_EQ(window_->playlist()->playlist.current(), 2);  // 5 steps around three entries
-  platform::advanceTime(ui_.clock(), 840);                // 990 ms after the last step
+  ASSERT_EQ(window_->playlist()->playlist().current(), 2);  // 5 steps around three entries
+  platform::advanceTime(ui_.clock(), 840);                  // 990 ms after the last step
   EXPECT_EQ(window_->albumArtShows(), 1);
   EXPECT_TRUE(near(onScreen(), kRed));
   EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
@@ -98,7 +98,7 @@ TEST_F(AlbumArtWindow, ClearingThePlaylistLeavesTheLastPicture) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
   ASSERT_TRUE(near(onScreen(), kRed));
-  window_->playlist()->playlist.clear();
+  window_->playlist()->replaceEntries({}, 0, window_->playlist()->playingIndex());
   window_->startAlbumArtTimer(1000);  // as the playlist editor does after a change
   platform::advanceTime(ui_.clock(), 3000);
   EXPECT_EQ(window_->albumArtShows(), 1);

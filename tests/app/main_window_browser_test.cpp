@@ -89,10 +89,10 @@ TEST_F(MainWindowBrowserTest, AddAsNextPlaysAfterTheCurrentSongAndTheFaceShowsIt
   listKey(platform::KeyDown);  // "Add as next song"
   listKey(platform::KeyAction);
   app::PlaylistControl& control = *window_->playlist();
-  ASSERT_EQ(control.playlist.count(), 4);
-  EXPECT_EQ(control.playlist.entry(3), folder_.path16() + u"music/Band D - Fourth.wav");
-  EXPECT_EQ(control.playlist.current(), 3);
-  EXPECT_EQ(control.playingIndex, 0);
+  ASSERT_EQ(control.playlist().count(), 4);
+  EXPECT_EQ(control.playlist().entry(3), folder_.path16() + u"music/Band D - Fourth.wav");
+  EXPECT_EQ(control.playlist().current(), 3);
+  EXPECT_EQ(control.playingIndex(), 0);
   EXPECT_EQ(window_->playerState(), engine::PlayerState::Playing);
   closeBrowser();
   EXPECT_EQ(text(face::TextSlot::TitleText), u"Fourth");
@@ -111,7 +111,7 @@ TEST_F(MainWindowBrowserTest, ClosingTheBrowserRefreshesWhatTheFaceShows) {
   listKey(platform::KeyAction);  // "Add song to playlist"
   for (int i = 0; i < 3; ++i) listKey(platform::KeyDown);
   listKey(platform::KeyAction);  // "Continue current song"
-  EXPECT_EQ(window_->playlist()->playlist.count(), 1);
+  EXPECT_EQ(window_->playlist()->playlist().count(), 1);
   EXPECT_EQ(text(face::TextSlot::TitleText), face::kEmptyPlaylistTitle);  // not yet
   closeBrowser();
   EXPECT_EQ(text(face::TextSlot::TitleText), u"Fourth");
@@ -155,8 +155,8 @@ TEST_F(MainWindowBrowserTest, FlacAndOpusFilesAreListedAndPlayedThroughTheirPlug
     listKey(platform::KeyAction);  // "Add song to playlist"
     listKey(platform::KeyDown);
     listKey(platform::KeyAction);  // "Play selected song"
-    EXPECT_EQ(window_->playlist()->playingIndex, playing);
-    EXPECT_EQ(window_->playlist()->playlist.entry(playing++),
+    EXPECT_EQ(window_->playlist()->playingIndex(), playing);
+    EXPECT_EQ(window_->playlist()->playlist().entry(playing++),
               folder_.path16() + u"music/" + util::fromUtf8(c.name));
     EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
     EXPECT_EQ(window_->player()->kind(), engine::SourceKind::Plugin);
@@ -168,7 +168,7 @@ TEST_F(MainWindowBrowserTest, ThePlaylistStopsAtItsLimit) {
   ASSERT_TRUE(start());
   app::PlaylistControl& control = *window_->playlist();
   std::vector<std::u16string> many(app::kMaxPlaylistEntries - 1, u"/x.wav");
-  control.playlist.assign(many, 0);
+  control.replaceEntries(many, 0, control.playingIndex());
   window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
   activate(1);  // the song
   listKey(platform::KeyDown);
@@ -179,10 +179,10 @@ TEST_F(MainWindowBrowserTest, ThePlaylistStopsAtItsLimit) {
   listKey(platform::KeyAction);  // "Add subfolders"
   listKey(platform::KeyDown);
   listKey(platform::KeyAction);  // "Play selected song"
-  EXPECT_EQ(control.playlist.count(), app::kMaxPlaylistEntries);
-  EXPECT_EQ(control.playlist.entry(app::kMaxPlaylistEntries - 1),
+  EXPECT_EQ(control.playlist().count(), app::kMaxPlaylistEntries);
+  EXPECT_EQ(control.playlist().entry(app::kMaxPlaylistEntries - 1),
             folder_.path16() + u"music/Band D - Fourth.wav");
-  EXPECT_EQ(control.playingIndex, app::kMaxPlaylistEntries - 1);
+  EXPECT_EQ(control.playingIndex(), app::kMaxPlaylistEntries - 1);
   EXPECT_FALSE(lists::listMenuOpen());
 }
 

@@ -45,8 +45,8 @@ class MainWindowControllerTest : public MainWindowHarness {
   bool playing() {
     return pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; });
   }
-  int32_t playingIndex() const { return window_->playlist()->playingIndex; }
-  int32_t current() const { return window_->playlist()->playlist.current(); }
+  int32_t playingIndex() const { return window_->playlist()->playingIndex(); }
+  int32_t current() const { return window_->playlist()->playlist().current(); }
 
   int pad_ = -1;
 };

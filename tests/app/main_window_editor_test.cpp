@@ -114,7 +114,7 @@ class EditorWindow : public MainWindowHarness {
   // The playlist as the letters of its songs ("Band X - ...").
   std::string order() {
     std::string letters;
-    for (const std::u16string& path : control().playlist.entries())
+    for (const std::u16string& path : control().playlist().entries())
       letters += static_cast<char>(util::fileNameOfPath(path).at(5));
     return letters;
   }
@@ -145,15 +145,13 @@ class EditorWindow : public MainWindowHarness {
       ASSERT_TRUE(
           pumpUntil([&] { return window_->playerState() == engine::PlayerState::Stopped; }));
     }
-    control().playlist.assign(songsOf(letters), 0);
-    control().playingIndex = -1;
+    control().replaceEntries(songsOf(letters), 0, -1);
     if (playing >= 0) {
-      control().playingIndex = playing;
-      ASSERT_TRUE(control().playEntry());
+      ASSERT_TRUE(control().playEntryAt(playing));
       ASSERT_TRUE(
           pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
     }
-    control().playlist.setCurrent(current);
+    control().select(current);
   }
 
   void openEditor() {
@@ -184,7 +182,7 @@ class EditorWindow : public MainWindowHarness {
   void choose(int menuRow) { listTap(120, kPanelTop + kR * menuRow + kR / 2); }
   void entryAction(int index, int menuRow) {
     activateRow(index);
-    ASSERT_EQ(state().menuState, lists::menu_state::Entry);
+    ASSERT_EQ(state().menuState, lists::MenuState::Entry);
     choose(menuRow);
   }
 
@@ -196,11 +194,11 @@ class EditorWindow : public MainWindowHarness {
   }
   // Stopped for good: the stop is reported and nothing else is started.
   void expectStoppedForGood() {
-    EXPECT_EQ(control().playingIndex, -1);
+    EXPECT_EQ(control().playingIndex(), -1);
     EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Stopped; }));
     pumpUntil([] { return false; }, 100);
     EXPECT_EQ(window_->playerState(), engine::PlayerState::Stopped);
-    EXPECT_EQ(control().playingIndex, -1);
+    EXPECT_EQ(control().playingIndex(), -1);
     EXPECT_FALSE(indicator(face::Indicator::Playing));
   }
   // Lets the playing song get on a little, so a restart would show.
@@ -247,8 +245,8 @@ TEST_F(EditorWindow, DeletingAnEntryKeepsTheSelectedAndThePlayingSong) {
     openEditor();
     entryAction(c.deleted, lists::entry_menu::Delete);
     EXPECT_EQ(order(), c.order);
-    EXPECT_EQ(control().playlist.current(), c.newCurrent);
-    EXPECT_EQ(control().playingIndex, c.newPlaying);
+    EXPECT_EQ(control().playlist().current(), c.newCurrent);
+    EXPECT_EQ(control().playingIndex(), c.newPlaying);
     EXPECT_FALSE(lists::listMenuOpen());
     if (c.newPlaying >= 0)
       expectStillPlaying(position);
@@ -286,13 +284,13 @@ TEST_F(EditorWindow, MovingAnEntryKeepsTheSelectedAndThePlayingSongAndPlaybackGo
       EXPECT_EQ(state().moveSource, 1);
       EXPECT_FALSE(lists::listMenuOpen());
       activateRow(c.target);
-      ASSERT_EQ(state().menuState, lists::menu_state::Move);
+      ASSERT_EQ(state().menuState, lists::MenuState::Move);
       choose(c.menuRow);
       EXPECT_EQ(order(), c.order);
       const auto current = static_cast<int32_t>(c.order.find(m.current));
       const auto playing = static_cast<int32_t>(c.order.find(m.playing));
-      EXPECT_EQ(control().playlist.current(), current);
-      EXPECT_EQ(control().playingIndex, playing);
+      EXPECT_EQ(control().playlist().current(), current);
+      EXPECT_EQ(control().playingIndex(), playing);
       EXPECT_EQ(state().moveSource, -1);
       EXPECT_FALSE(lists::listMenuOpen());
       EXPECT_EQ(icons(), marks(5, current, playing));
@@ -314,15 +312,15 @@ TEST_F(EditorWindow, BeforeOrAfterTheMovedEntryItselfEndsTheMoveAndChangesNothin
     choose(lists::move_menu::Close);
     EXPECT_EQ(state().moveSource, 1);
     activateRow(1);
-    ASSERT_EQ(state().menuState, lists::menu_state::Move);
+    ASSERT_EQ(state().menuState, lists::MenuState::Move);
     choose(menuRow);
     EXPECT_EQ(order(), "ABCDE");
-    EXPECT_EQ(control().playlist.current(), 2);
-    EXPECT_EQ(control().playingIndex, 1);
+    EXPECT_EQ(control().playlist().current(), 2);
+    EXPECT_EQ(control().playingIndex(), 1);
     EXPECT_EQ(state().moveSource, -1);
     EXPECT_FALSE(lists::listMenuOpen());
     activateRow(1);  // no move pending: the entry menu
-    EXPECT_EQ(state().menuState, lists::menu_state::Entry);
+    EXPECT_EQ(state().menuState, lists::MenuState::Entry);
     closeEditor();
   }
 }
@@ -340,7 +338,7 @@ TEST_F(EditorWindow, CancelMoveAndReopeningTheWindowEndAPendingMove) {
   openEditor();
   EXPECT_EQ(state().moveSource, -1);
   activateRow(3);
-  EXPECT_EQ(state().menuState, lists::menu_state::Entry);
+  EXPECT_EQ(state().menuState, lists::MenuState::Entry);
 }
 
 // The check marks, "Delete checked items" and "Clear playlist".
@@ -413,11 +411,11 @@ TEST_F(EditorWindow, DeletingCheckedEntriesAndClearingKeepOrStopWhatPlays) {
     if (c.checkMenuRow >= 0) entryAction(0, c.checkMenuRow);
     for (const int tapped : c.taps) checkRow(tapped);
     listSoftKey(app::kBrowseLeftCommand);  // Options
-    ASSERT_EQ(state().menuState, lists::menu_state::EditorOptions);
+    ASSERT_EQ(state().menuState, lists::MenuState::EditorOptions);
     choose(c.optionsRow);
     EXPECT_EQ(order(), c.order);
-    EXPECT_EQ(control().playlist.current(), c.newCurrent);
-    EXPECT_EQ(control().playingIndex, c.newPlaying);
+    EXPECT_EQ(control().playlist().current(), c.newCurrent);
+    EXPECT_EQ(control().playingIndex(), c.newPlaying);
     EXPECT_FALSE(lists::listMenuOpen());
     for (const lists::ListItem& item : rows().items) EXPECT_FALSE(item.checked);
     if (c.newPlaying >= 0)
@@ -452,9 +450,9 @@ TEST_F(EditorWindow, PlaySelectedItemMarksTheRowAtOnce) {
     SCOPED_TRACE(c.what);
     setUpPlaylist("ABCDE", c.current, c.playing);
     if (c.missing) {
-      std::vector<std::u16string> entries = control().playlist.entries();
+      std::vector<std::u16string> entries = control().playlist().entries();
       entries[1] = folder_.path16() + u"Band B - Gone.wav";
-      control().playlist.assign(entries, c.current);
+      control().replaceEntries(entries, c.current, control().playingIndex());
     }
     openEditor();
     activateRow(c.chosen);
@@ -467,14 +465,14 @@ TEST_F(EditorWindow, PlaySelectedItemMarksTheRowAtOnce) {
     EXPECT_NE(window_->playerState(), engine::PlayerState::Starting);
     EXPECT_EQ(icons(), c.atOnce);
     EXPECT_FALSE(lists::listMenuOpen());
-    EXPECT_EQ(control().playingIndex, c.chosen);
+    EXPECT_EQ(control().playingIndex(), c.chosen);
     // The playing report rebuilds the rows.
     EXPECT_TRUE(pumpUntil([&] {
       return window_->playerState() == engine::PlayerState::Playing &&
              icons() == marks(c.order.size(), c.newCurrent, c.chosen);
     }));
     EXPECT_EQ(order(), c.order);
-    EXPECT_EQ(control().playlist.current(), c.newCurrent);
+    EXPECT_EQ(control().playlist().current(), c.newCurrent);
     closeEditor();
   }
 }
@@ -485,13 +483,13 @@ TEST_F(EditorWindow, SetSelectedItemAsNextMovesTheCurrentMarkAndTheSongPlaysOn) 
   const int32_t position = playedAWhile();
   openEditor();
   entryAction(3, lists::entry_menu::SetAsNext);
-  EXPECT_EQ(control().playlist.current(), 3);
-  EXPECT_EQ(control().playingIndex, 1);
+  EXPECT_EQ(control().playlist().current(), 3);
+  EXPECT_EQ(control().playingIndex(), 1);
   EXPECT_EQ(icons(), marks(5, 3, 1));
   EXPECT_EQ(text(face::TextSlot::TitleText), u"Fourth");
   expectStillPlaying(position);
   entryAction(1, lists::entry_menu::SetAsNext);  // the playing row keeps its mark
-  EXPECT_EQ(control().playlist.current(), 1);
+  EXPECT_EQ(control().playlist().current(), 1);
   EXPECT_EQ(icons(), marks(5, -1, 1));
 }
 
@@ -521,7 +519,7 @@ TEST_F(EditorWindow, TheEndOfTheListRefreshesTheEditorShown) {
   setUpPlaylist("ABCDE", 4, 4);
   openEditor();
   EXPECT_EQ(icons(), marks(5, 4, 4));
-  ASSERT_TRUE(pumpUntil([&] { return control().playingIndex == -1; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return control().playingIndex() == -1; }, 5000));
   EXPECT_EQ(icons(), marks(5, 0, -1));
   listSoftKey(app::kBrowseRightCommand);  // the browser view is not refreshed
   window_->runCommand(static_cast<int32_t>(skin::Command::PlayPause));
@@ -570,7 +568,7 @@ TEST_F(EditorWindow, AMoveInProgressOnTheScreen) {
   const platform::Surface list = platform::composedScreen();
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-pending.png"));
   activateRow(2);
-  ASSERT_EQ(state().menuState, lists::menu_state::Move);
+  ASSERT_EQ(state().menuState, lists::MenuState::Move);
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-menu.png"));
 
   const int nav = platform::navigationBarHeight();

@@ -79,7 +79,7 @@ TEST_F(MainWindowPipesTest, PipesAnywhereTheProgramReadsNeverStopIt) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), app::timer::kFirstAlbumArtMs);  // the folder's picture
   ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));         // the pipe entry is dropped
-  EXPECT_EQ(window_->playlist()->playlist.count(), 3);
+  EXPECT_EQ(window_->playlist()->playlist().count(), 3);
   softKey(app::kRightSoftKeyCommand);
   for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
   key(platform::KeyAction);

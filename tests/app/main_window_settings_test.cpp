@@ -95,7 +95,7 @@ TEST_F(MainWindowSettingsTest, OkWithoutChangesOpensThePlayingSongAgainAtItsPosi
   EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == PlayerState::Playing; }));
   EXPECT_GT(monitor_->openCalls.load(), opens);
   // The stop of its own does not advance to the next entry.
-  EXPECT_FALSE(pumpUntil([&] { return window_->playlist()->playingIndex != 0; }, 300));
+  EXPECT_FALSE(pumpUntil([&] { return window_->playlist()->playingIndex() != 0; }, 300));
   EXPECT_EQ(text(face::TextSlot::TitleText), u"First");
 }
 
@@ -113,12 +113,12 @@ TEST_F(MainWindowSettingsTest, APausedSongStaysPausedAndOkWhileStoppedForgetsIt)
   EXPECT_FALSE(pumpUntil([&] { return window_->player()->state() != PlayerState::Stopped; }, 300));
   EXPECT_NE(window_->player()->kind(), engine::SourceKind::None);
   EXPECT_NEAR(window_->player()->position(), paused, 1);
-  EXPECT_EQ(window_->playlist()->playingIndex, 0);
+  EXPECT_EQ(window_->playlist()->playingIndex(), 0);
   EXPECT_EQ(monitor_->openCalls.load(), opens);
 
   // Now stopped as far as the window knows: OK lets the song go.
   openSettings(pressOk);
-  EXPECT_EQ(window_->playlist()->playingIndex, -1);
+  EXPECT_EQ(window_->playlist()->playingIndex(), -1);
   EXPECT_EQ(window_->player()->kind(), engine::SourceKind::None);
   EXPECT_EQ(window_->player()->state(), PlayerState::Stopped);
 }

@@ -126,13 +126,13 @@ TEST_F(MainWindowSleepTest, StopMusicStopsWithoutAdvancingAMinuteAfterTheDialogC
 
   platform::advanceTime(ui_.clock(), 59000);
   EXPECT_TRUE(window_->sleepMode().sleepActive);
-  EXPECT_EQ(window_->playlist()->playingIndex, 0);
+  EXPECT_EQ(window_->playlist()->playingIndex(), 0);
   EXPECT_NE(window_->player()->state(), engine::PlayerState::Stopped);
 
   platform::advanceTime(ui_.clock(), 1000);
   EXPECT_EQ(window_->player()->state(), engine::PlayerState::Stopped);
   EXPECT_EQ(window_->player()->kind(), engine::SourceKind::None);  // the source is closed
-  EXPECT_EQ(window_->playlist()->playingIndex, -1);
+  EXPECT_EQ(window_->playlist()->playingIndex(), -1);
   EXPECT_FALSE(window_->sleepMode().sleepActive);
   EXPECT_FALSE(sleepShown());
   EXPECT_FALSE(indicator(Indicator::Playing));
@@ -142,7 +142,7 @@ TEST_F(MainWindowSleepTest, StopMusicStopsWithoutAdvancingAMinuteAfterTheDialogC
   EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Stopped; }));
   EXPECT_FALSE(pumpUntil(
       [&] {
-        return window_->playlist()->playingIndex != -1 ||
+        return window_->playlist()->playingIndex() != -1 ||
                window_->player()->state() != engine::PlayerState::Stopped;
       },
       500));

@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
   ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
   key(platform::KeyRight);
   EXPECT_EQ(text(TextSlot::ArtistText), u"Band B");
-  EXPECT_EQ(window_->playlist()->playingIndex, 0);
+  EXPECT_EQ(window_->playlist()->playingIndex(), 0);
   EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
 }
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, ChoosingTheEntryWithTheRingActsLikeNext) {
   platform::sendMessage(w(), platform::MsgStylusUp, 0, at(start + 0.8));
   platform::pumpMessages();
 
-  EXPECT_EQ(window_->playlist()->playlist.current(), 1);
+  EXPECT_EQ(window_->playlist()->playlist().current(), 1);
   EXPECT_EQ(text(TextSlot::TitleText), u"Second");
   EXPECT_FALSE(indicator(Indicator::AtFirst));
   EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
@@ -378,7 +378,7 @@ TEST_F(MainWindowTest, KeysWhileTheScreenIsBlank) {
   key(platform::KeyDown);
   EXPECT_EQ(window_->settings().volume, 95);
   key(platform::KeyRight);
-  EXPECT_EQ(window_->playlist()->playingIndex, 1);
+  EXPECT_EQ(window_->playlist()->playingIndex(), 1);
   EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
   EXPECT_TRUE(indicator(Indicator::Playing));
 }
@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
   for (int i = 0; i < 4; ++i) key(platform::KeyDown);
   key(platform::KeyAction);
   EXPECT_FALSE(window_->menuOpen());
-  EXPECT_TRUE(window_->playlist()->repeat);
+  EXPECT_TRUE(window_->playlist()->repeat());
   EXPECT_TRUE(indicator(Indicator::RepeatOn));
   EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Repeat)].checked);
 
@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
   EXPECT_EQ(window_->menu().selected, -1);
   for (int i = 0; i < 3; ++i) key(platform::KeyDown);
   key(platform::KeyAction);
-  EXPECT_TRUE(window_->playlist()->shuffle);
+  EXPECT_TRUE(window_->playlist()->shuffle());
   EXPECT_TRUE(indicator(Indicator::ShuffleOn));
   EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Shuffle)].checked);
 
@@ -533,7 +533,7 @@ TEST_F(MainWindowTest, PlayerStopsAdvanceThroughThePlaylist) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));
   // The first song ends by itself (after half a second at this pace) and the second starts.
-  EXPECT_TRUE(pumpUntil([&] { return window_->playlist()->playingIndex == 1; }, 4000));
+  EXPECT_TRUE(pumpUntil([&] { return window_->playlist()->playingIndex() == 1; }, 4000));
   EXPECT_EQ(text(TextSlot::TitleText), u"Second");
 }
 

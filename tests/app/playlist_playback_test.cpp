@@ -66,7 +66,7 @@ class PlaylistPlaybackTest : public ::testing::Test {
   std::u16string missing(const char* name) { return folder.path16() + util::fromUtf8(name); }
 
   void setEntries(std::vector<std::u16string> entries, int32_t current = 0) {
-    control->playlist.assign(std::move(entries), current);
+    control->replaceEntries(std::move(entries), current, control->playingIndex());
   }
 
   // Hands the Player's state messages to the control in order, as the main
@@ -104,10 +104,9 @@ class PlaylistPlaybackTest : public ::testing::Test {
 TEST_F(PlaylistPlaybackTest, UnopenableEntryIsDroppedAndTheNextPlays) {
   makePlayer();
   setEntries({copyOf(kFirst), missing("Gone - Away.mp3"), copyOf(kThird)});
-  control->playingIndex = 1;
-  ASSERT_TRUE(control->playEntry());
+  ASSERT_TRUE(control->playEntryAt(1));
   // The third entry, now the second, is the one that plays (8000 Hz).
-  EXPECT_EQ(control->playingIndex, 1);
+  EXPECT_EQ(control->playingIndex(), 1);
   ASSERT_TRUE(pumpUntilPlayingReports(1));
   EXPECT_EQ(playedRates.front(), kThird.sampleRate);
 
@@ -121,12 +120,11 @@ TEST_F(PlaylistPlaybackTest, UnopenableEntryIsDroppedAndTheNextPlays) {
 TEST_F(PlaylistPlaybackTest, NothingPlayableWithRepeatEndsEmpty) {
   makePlayer();
   setEntries({missing("a.mp3"), missing("b.mp3"), missing("c.mp3")}, 2);
-  control->repeat = true;
-  control->playingIndex = 1;
-  EXPECT_FALSE(control->playEntry());
-  EXPECT_TRUE(control->playlist.empty());
-  EXPECT_EQ(control->playingIndex, -1);
-  EXPECT_EQ(control->playlist.current(), 0);
+  control->setRepeat(true);
+  EXPECT_FALSE(control->playEntryAt(1));
+  EXPECT_TRUE(control->playlist().empty());
+  EXPECT_EQ(control->playingIndex(), -1);
+  EXPECT_EQ(control->playlist().current(), 0);
   EXPECT_EQ(screen.title(), u"(empty playlist)");
   EXPECT_EQ(screen.artist(), u"(unknown artist)");
   EXPECT_FALSE(screen.indicator(Indicator::Playing));
@@ -137,7 +135,7 @@ TEST_F(PlaylistPlaybackTest, ShuffleWithTwoEntriesAlternates) {
   makePlayer();
   random = [n = 0xFFFFFFF0u]() mutable { return n++; };  // any value must do
   setEntries({copyOf(kFirst), copyOf(kThird)});
-  control->shuffle = true;
+  control->setShuffle(true);
   control->playOrPause();
   ASSERT_TRUE(pumpUntilPlayingReports(5));
   EXPECT_EQ(std::vector<int32_t>(playedRates.begin(), playedRates.begin() + 5),
@@ -147,7 +145,7 @@ TEST_F(PlaylistPlaybackTest, ShuffleWithTwoEntriesAlternates) {
 TEST_F(PlaylistPlaybackTest, RepeatWrapsToTheFirstEntry) {
   makePlayer();
   setEntries({copyOf(kFirst), copyOf(kSecond), copyOf(kThird)}, 1);
-  control->repeat = true;
+  control->setRepeat(true);
   control->playOrPause();
   ASSERT_TRUE(pumpUntilPlayingReports(4));
   EXPECT_EQ(std::vector<int32_t>(playedRates.begin(), playedRates.begin() + 4),
@@ -159,10 +157,10 @@ TEST_F(PlaylistPlaybackTest, EndOfListWithoutRepeatStopsAtTheFirstEntry) {
   setEntries({copyOf(kFirst), copyOf(kSecond)}, 0);
   screen.setSliderValue(face::SliderValue::ProgressValue, 0.7);
   control->playOrPause();
-  ASSERT_TRUE(pumpUntil([&] { return control->playingIndex == -1; }));
+  ASSERT_TRUE(pumpUntil([&] { return control->playingIndex() == -1; }));
 
   EXPECT_EQ(playedRates, (std::vector<int32_t>{44100, 22050}));
-  EXPECT_EQ(control->playlist.current(), 0);
+  EXPECT_EQ(control->playlist().current(), 0);
   EXPECT_EQ(player->kind(), engine::SourceKind::None);  // the source is closed
   EXPECT_EQ(screen.sliders[static_cast<int>(face::SliderValue::ProgressValue)], 0.0);
   EXPECT_FALSE(screen.indicator(Indicator::Playing));
@@ -188,14 +186,14 @@ TEST_F(PlaylistPlaybackTest, NextWhilePlayingChoosesWhatPlaysAfterTheTrack) {
   control->stepNext(false);
 
   EXPECT_EQ(player->state(), PlayerState::Playing);
-  EXPECT_EQ(control->playingIndex, 0);
-  EXPECT_EQ(control->playlist.current(), 2);
+  EXPECT_EQ(control->playingIndex(), 0);
+  EXPECT_EQ(control->playlist().current(), 2);
   EXPECT_FALSE(screen.indicator(Indicator::Playing));  // the selected entry is not the playing one
   EXPECT_EQ(screen.title(), u"Drei");
 
   ASSERT_TRUE(pumpUntilPlayingReports(2));
   EXPECT_EQ(playedRates, (std::vector<int32_t>{44100, 8000}));  // the second entry was skipped
-  EXPECT_EQ(control->playingIndex, 2);
+  EXPECT_EQ(control->playingIndex(), 2);
   EXPECT_TRUE(screen.indicator(Indicator::Playing));
 }
 
@@ -205,14 +203,14 @@ TEST_F(PlaylistPlaybackTest, NextThatChangesSongIsNotUndoneByTheOldRunsStop) {
   control->playOrPause();
   ASSERT_TRUE(pumpUntilPlayingReports(1));
   control->stepNext(true);
-  EXPECT_EQ(control->playingIndex, 1);
+  EXPECT_EQ(control->playingIndex(), 1);
   // The stop of the first run must not move on to the third entry.
   ASSERT_TRUE(pumpUntil([&] {
     return std::count(states.begin(), states.end(), PlayerState::Stopped) >= 1 &&
            playedRates.size() >= 2;
   }));
-  EXPECT_EQ(control->playingIndex, 1);
-  EXPECT_EQ(control->playlist.current(), 1);
+  EXPECT_EQ(control->playingIndex(), 1);
+  EXPECT_EQ(control->playlist().current(), 1);
   EXPECT_EQ(playedRates, (std::vector<int32_t>{44100, 44100}));
 }
 
@@ -231,7 +229,7 @@ TEST_F(PlaylistPlaybackTest, PlayPauseTogglesTheLoadedEntry) {
   control->playOrPause();
   EXPECT_EQ(player->state(), PlayerState::Playing);
   EXPECT_TRUE(screen.indicator(Indicator::Playing));
-  EXPECT_EQ(control->playingIndex, 0);
+  EXPECT_EQ(control->playingIndex(), 0);
 }
 
 TEST_F(PlaylistPlaybackTest, ShowPlayingSelectsThePlayingEntryAgain) {
@@ -240,11 +238,11 @@ TEST_F(PlaylistPlaybackTest, ShowPlayingSelectsThePlayingEntryAgain) {
   control->playOrPause();
   ASSERT_TRUE(pumpUntilPlayingReports(1));
   control->stepPrevious(false);
-  EXPECT_EQ(control->playlist.current(), 2);
+  EXPECT_EQ(control->playlist().current(), 2);
   EXPECT_EQ(screen.title(), u"Drei");
 
   control->showPlaying();
-  EXPECT_EQ(control->playlist.current(), 0);
+  EXPECT_EQ(control->playlist().current(), 0);
   EXPECT_EQ(screen.title(), u"Eins");
   EXPECT_TRUE(screen.indicator(Indicator::Playing));
   EXPECT_TRUE(screen.indicator(Indicator::AtFirst));
@@ -256,10 +254,10 @@ TEST_F(PlaylistPlaybackTest, StopForRemovalDoesNotAdvance) {
   control->playOrPause();
   ASSERT_TRUE(pumpUntilPlayingReports(1));
   control->stopForRemoval();
-  EXPECT_EQ(control->playingIndex, -1);
+  EXPECT_EQ(control->playingIndex(), -1);
   EXPECT_FALSE(screen.indicator(Indicator::Playing));
   ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() == PlayerState::Stopped; }));
-  EXPECT_EQ(control->playingIndex, -1);
+  EXPECT_EQ(control->playingIndex(), -1);
   EXPECT_EQ(player->state(), PlayerState::Stopped);
   EXPECT_EQ(playedRates.size(), 1u);
 }
@@ -277,7 +275,7 @@ TEST_F(PlaylistPlaybackTest, ASongThatEndsAsItIsRemovedDoesNotAdvance) {
       10000));
   control->stopForRemoval();
   ASSERT_TRUE(pumpUntil([&] { return !states.empty() && states.back() == PlayerState::Stopped; }));
-  EXPECT_EQ(control->playingIndex, -1);
+  EXPECT_EQ(control->playingIndex(), -1);
   EXPECT_EQ(player->kind(), engine::SourceKind::None);
   EXPECT_EQ(player->state(), PlayerState::Stopped);
 }
@@ -287,7 +285,7 @@ TEST_F(PlaylistPlaybackTest, StepsWrapAndLightTheEndIndicators) {
   makePlayer();
   setEntries({u"/m/A - One.mp3", u"/m/B - Two.mp3", u"/m/C - Three.mp3"}, 2);
   control->stepNext(false);
-  EXPECT_EQ(control->playlist.current(), 0);
+  EXPECT_EQ(control->playlist().current(), 0);
   EXPECT_TRUE(screen.indicator(Indicator::AtFirst));
   EXPECT_FALSE(screen.indicator(Indicator::AtLast));
   EXPECT_EQ(screen.title(), u"One");
@@ -296,10 +294,10 @@ TEST_F(PlaylistPlaybackTest, StepsWrapAndLightTheEndIndicators) {
   EXPECT_EQ(screen.artTimers.back(), 1000u);
 
   control->stepPrevious(false);
-  EXPECT_EQ(control->playlist.current(), 2);
+  EXPECT_EQ(control->playlist().current(), 2);
   EXPECT_TRUE(screen.indicator(Indicator::AtLast));
   EXPECT_EQ(screen.artist(), u"C");
-  EXPECT_EQ(control->playingIndex, -1);  // stepping alone plays nothing
+  EXPECT_EQ(control->playingIndex(), -1);  // stepping alone plays nothing
   EXPECT_EQ(player->state(), PlayerState::Stopped);
 }
 
@@ -320,11 +318,11 @@ TEST_F(PlaylistPlaybackTest, LoadRepairsACurrentBeyondTheEntries) {
   makePlayer();
   ASSERT_TRUE(savePlaylist(folder.path16(), Playlist({u"/a.mp3", u"/b.mp3", u"/c.mp3"}, 7)));
   control->load(folder.path16());
-  EXPECT_EQ(control->playlist.count(), 3);
-  EXPECT_EQ(control->playlist.current(), 0);
-  EXPECT_EQ(control->playingIndex, -1);
-  EXPECT_FALSE(control->shuffle);
-  EXPECT_FALSE(control->repeat);
+  EXPECT_EQ(control->playlist().count(), 3);
+  EXPECT_EQ(control->playlist().current(), 0);
+  EXPECT_EQ(control->playingIndex(), -1);
+  EXPECT_FALSE(control->shuffle());
+  EXPECT_FALSE(control->repeat());
 }
 
 }  // namespace

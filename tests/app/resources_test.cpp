@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/drawing.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/text.h"
 #include "platform/screen/soft_key_menu.h"
-#include "platform/screen/text.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"

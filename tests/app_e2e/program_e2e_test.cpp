@@ -33,7 +33,7 @@
 #include "lists/list_window.h"
 #include "lists/menu_panel.h"
 #include "platform/audio/audio_device.h"
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/user_interface.h"

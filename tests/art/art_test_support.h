@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/png_writer.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/png_writer.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_model.h"
 #include "support/temp_folder.h"

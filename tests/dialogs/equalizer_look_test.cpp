@@ -5,8 +5,8 @@
 
 #include "app/resources.h"
 #include "dialogs/equalizer_window.h"
-#include "platform/screen/colour.h"
-#include "platform/screen/drawing.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/drawing.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/user_interface.h"
 #include "support/dialog_script.h"

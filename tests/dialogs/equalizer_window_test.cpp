@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/resources.h"
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_menu.h"
 #include "platform/screen/ui_automation.h"

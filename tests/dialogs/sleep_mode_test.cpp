@@ -10,7 +10,7 @@
 
 #include "app/resources.h"
 #include "dialog_test_support.h"
-#include "platform/screen/font.h"
+#include "platform/graphics/font.h"
 
 using namespace qv;
 using dialogs::SleepMode;

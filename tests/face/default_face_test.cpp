@@ -9,7 +9,7 @@
 #include <string>
 
 #include "face/face_test_support.h"
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "skin/skin_loader.h"
 #include "support/fixtures.h"
 #include "util/utf.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "face/face.h"
-#include "platform/screen/colour.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_model.h"
 

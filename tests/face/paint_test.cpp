@@ -9,7 +9,7 @@
 #include "face/element_drawing.h"
 #include "face/face_painter.h"
 #include "face/face_test_support.h"
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "support/fixtures.h"
 
 using namespace qv;

@@ -17,7 +17,7 @@
 #include "art/album_art.h"
 #include "art/embedded_picture.h"
 #include "art/picture_choice.h"
-#include "platform/screen/image_decode.h"
+#include "platform/graphics/image_decode.h"
 #include "util/utf.h"
 
 namespace {

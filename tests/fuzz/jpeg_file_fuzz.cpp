@@ -11,7 +11,7 @@
 #include "art/album_art.h"
 #include "fuzz_input.h"
 #include "picture_check.h"
-#include "platform/screen/image_decode.h"
+#include "platform/graphics/image_decode.h"
 #include "util/utf.h"
 
 namespace {

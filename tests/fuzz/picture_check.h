@@ -7,7 +7,7 @@
 
 #include "art/album_art.h"
 #include "fuzz_input.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::fuzz {
 

@@ -10,7 +10,7 @@
 #include "art/picture_choice.h"
 #include "fuzz_input.h"
 #include "picture_check.h"
-#include "platform/screen/image_decode.h"
+#include "platform/graphics/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qv;

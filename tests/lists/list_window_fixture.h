@@ -17,7 +17,7 @@
 
 #include "lists/list_model.h"
 #include "lists/list_window.h"
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_messages.h"
 #include "platform/screen/window_system.h"

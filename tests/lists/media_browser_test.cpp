@@ -40,7 +40,7 @@ namespace {
 class RecordingHost : public lists::BrowserHost {
  public:
   void loadPlaylist() override { ++loads; }
-  int32_t playlistCount() const override { return static_cast<int32_t>(entries.size()); }
+  int32_t entryCount() const override { return static_cast<int32_t>(entries.size()); }
   bool appendToPlaylist(std::u16string path) override {
     if (entries.size() >= limit) return false;
     entries.push_back(std::move(path));
@@ -53,9 +53,9 @@ class RecordingHost : public lists::BrowserHost {
   void selectNextEntry(int32_t index) override { current = index; }
   void refreshMainWindow() override { ++refreshes; }
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
-  int32_t selectedEntry() const override { return current; }
+  int32_t currentEntry() const override { return current; }
   int32_t playingEntry() const override { return playingIndex; }
-  bool playerReportsPlaying() const override { return false; }
+  engine::PlayerState playerState() const override { return engine::PlayerState::Stopped; }
   void replacePlaylist(std::vector<std::u16string> e, int32_t selected, int32_t playing) override {
     entries = std::move(e);
     current = selected;
@@ -132,7 +132,7 @@ class MediaBrowserTest : public ListWindowTest {
     for (const ListItem& item : rows().items) out.push_back(item.text);
     return out;
   }
-  int32_t menuState() const { return browser_.state().menuState; }
+  lists::MenuState menuState() const { return browser_.state().menuState; }
 
   // Rows of the unscrolled list and of the menu panel.
   void tapRow(int row) { tap(120, kT0 + kR * row + kR / 2); }
@@ -407,11 +407,11 @@ TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPla
   host_.current = 1;
   openBrowser();
   tapRow(2 + 2);  // the third song
-  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  EXPECT_EQ(menuState(), lists::MenuState::Song);
   choose(lists::song_menu::AddFolder);
-  EXPECT_EQ(menuState(), lists::menu_state::Subfolders);
+  EXPECT_EQ(menuState(), lists::MenuState::Subfolders);
   choose(lists::subfolder_menu::NoSubfolders);
-  EXPECT_EQ(menuState(), lists::menu_state::PlayFolder);
+  EXPECT_EQ(menuState(), lists::MenuState::PlayFolder);
   choose(lists::play_mode_menu::PlaySelected);
   EXPECT_EQ(host_.played, std::vector<int32_t>{7});
   ASSERT_EQ(host_.entries.size(), 9u);
@@ -515,7 +515,7 @@ TEST_F(MediaBrowserTest, FolderOptionsAddSelectionAddsWholeTreesAndKeepsTheMarks
   checkRow(0);
   checkRow(2);
   tapRow(3);
-  EXPECT_EQ(menuState(), lists::menu_state::FolderOptions);
+  EXPECT_EQ(menuState(), lists::MenuState::FolderOptions);
   choose(lists::folder_options_menu::AddSelection);
   EXPECT_EQ(host_.entries, (std::vector<std::u16string>{u"/old/0.mp3", at16("d/A/y.mp3"),
                                                         at16("d/A/sub/x.mp3"), at16("d/C/w.mp3")}));
@@ -596,16 +596,16 @@ TEST_F(MediaBrowserTest, BackToPreviousMenuReturnsToTheMenuThePathCameThrough) {
   using namespace lists;
   struct Case {
     std::vector<int> chain;
-    int32_t state;
+    MenuState state;
   };
   const std::vector<Case> cases = {
-      {{song_menu::AddSong, play_mode_menu::Back}, menu_state::Song},
-      {{song_menu::AddSelection, play_mode_menu::Back}, menu_state::Song},
-      {{song_menu::AddFolder, subfolder_menu::Back}, menu_state::Song},
+      {{song_menu::AddSong, play_mode_menu::Back}, MenuState::Song},
+      {{song_menu::AddSelection, play_mode_menu::Back}, MenuState::Song},
+      {{song_menu::AddFolder, subfolder_menu::Back}, MenuState::Song},
       {{song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::Back},
-       menu_state::Subfolders},
+       MenuState::Subfolders},
       {{song_menu::AddFolder, subfolder_menu::WithSubfolders, play_mode_menu::Back},
-       menu_state::Subfolders},
+       MenuState::Subfolders},
   };
   for (const Case& c : cases) {
     tapRow(0);
@@ -632,7 +632,7 @@ TEST_F(MediaBrowserTest, AChoiceOfNoRowLeavesTheMenuOpen) {
   tapRow(0);
   softKey(kRightCommand);  // OK with nothing highlighted
   EXPECT_TRUE(lists::listMenuOpen());
-  EXPECT_EQ(menuState(), lists::menu_state::Song);
+  EXPECT_EQ(menuState(), lists::MenuState::Song);
   tap(120, kPanelTop + kR * 8 + 4);  // below the rows
   EXPECT_TRUE(lists::listMenuOpen());
 }

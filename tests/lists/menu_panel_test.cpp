@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 #include "platform/screen/window_messages.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_format.h"

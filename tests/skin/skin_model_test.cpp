@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 #include "skin/skin_builders.h"
 
 namespace qv::skin {

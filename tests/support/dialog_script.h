@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
 #include "platform/widgets/dialog.h"
 
 namespace qv::test {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/screen/colour.h"
+#include "platform/graphics/colour.h"
 
 namespace qv::test {
 

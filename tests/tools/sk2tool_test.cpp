@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "skin/skin_builders.h"
 #include "skin/skin_format.h"
 #include "skin/skin_loader.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "skin/skin_format.h"
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "face/face.h"
-#include "platform/screen/drawing.h"
-#include "platform/screen/text.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/text.h"
 #include "skin_names.h"
 #include "util/utf.h"
 

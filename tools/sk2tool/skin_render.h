@@ -2,7 +2,7 @@
 // Pictures of a skin for looking at it: the player face with every element in
 // one look, and the list window and menu panel in the skin's colours and icons.
 
-#include "platform/screen/surface.h"
+#include "platform/graphics/surface.h"
 #include "skin/skin_model.h"
 
 namespace qv::sk2tool {

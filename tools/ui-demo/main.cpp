@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/drawing.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/text.h"
 #include "platform/screen/soft_key_bar.h"
-#include "platform/screen/text.h"
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"

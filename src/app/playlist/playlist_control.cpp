@@ -1,6 +1,7 @@
 #include "app/playlist/playlist_control.h"
 
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "app/playlist/playlist_file.h"
@@ -28,13 +29,13 @@ PlaylistControl::PlaylistControl(engine::Player& player, PlaylistScreen& screen,
     : player_(player), screen_(screen), random_(random ? std::move(random) : systemRandom()) {}
 
 PlaylistLoad PlaylistControl::load(const std::u16string& programFolder) {
-  const PlaylistLoad load = loadPlaylist(programFolder, playlist);
-  if (!playlist.holds(playlist.current())) playlist.setCurrent(0);
+  const PlaylistLoad load = loadPlaylist(programFolder, playlist_);
+  if (!playlist_.holds(playlist_.current())) playlist_.setCurrent(0);
   return load;
 }
 
 bool PlaylistControl::save(const std::u16string& programFolder, int* error) const {
-  return savePlaylist(programFolder, playlist, error);
+  return savePlaylist(programFolder, playlist_, error);
 }
 
 bool PlaylistControl::playerIsPlaying() const {
@@ -57,9 +58,9 @@ bool PlaylistControl::playEntry() {
   bool dropped = false;
   for (;;) {
     stopOwnRun();
-    if (!playlist.holds(playingIndex)) break;  // asked for an entry that is not there
-    if (player_.open(playlist.entry(playingIndex))) {
-      playlist.setCurrent(playingIndex);
+    if (!playlist_.holds(playingIndex_)) break;  // asked for an entry that is not there
+    if (player_.open(playlist_.entry(playingIndex_))) {
+      playlist_.setCurrent(playingIndex_);
       startPlayer();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -69,7 +70,7 @@ bool PlaylistControl::playEntry() {
     if (!dropPlayingEntry()) break;
     updateTitleTexts();
   }
-  playingIndex = -1;
+  playingIndex_ = -1;
   refreshDisplay();
   if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
   return false;
@@ -77,15 +78,44 @@ bool PlaylistControl::playEntry() {
 
 // Every call removes one entry, so playEntry's loop ends.
 bool PlaylistControl::dropPlayingEntry() {
-  playlist.removeAt(playingIndex);
-  if (!playlist.holds(playlist.current())) playlist.setCurrent(0);
+  playlist_.removeAt(playingIndex_);
+  if (!playlist_.holds(playlist_.current())) playlist_.setCurrent(0);
   screen_.refreshPlaylistEditor();
-  if (playingIndex < playlist.count()) return true;  // the next entry moved into its place
-  if (repeat && !playlist.empty()) {
-    playingIndex = 0;
+  if (playingIndex_ < playlist_.count()) return true;  // the next entry moved into its place
+  if (repeat_ && !playlist_.empty()) {
+    playingIndex_ = 0;
     return true;
   }
   return false;
+}
+
+bool PlaylistControl::playEntryAt(int32_t index) {
+  playingIndex_ = index;
+  return playEntry();
+}
+
+bool PlaylistControl::append(std::u16string path) {
+  return playlist_.append(std::move(path));
+}
+
+void PlaylistControl::select(int32_t index) {
+  playlist_.setCurrent(index);
+  refreshDisplay();
+}
+
+void PlaylistControl::replaceEntries(std::vector<std::u16string> entries, int32_t selected,
+                                     int32_t playing) {
+  playlist_.assign(std::move(entries), selected);
+  playingIndex_ = playing;
+  refreshDisplay();
+}
+
+void PlaylistControl::setShuffle(bool on) {
+  shuffle_ = on;
+}
+
+void PlaylistControl::setRepeat(bool on) {
+  repeat_ = on;
 }
 
 void PlaylistControl::stepPrevious(bool startAtOnce) {
@@ -98,20 +128,20 @@ void PlaylistControl::stepNext(bool startAtOnce) {
 
 // Moves current one entry on, wrapping past either end.
 void PlaylistControl::step(int32_t direction, bool startAtOnce) {
-  if (playlist.empty()) return;
-  const int32_t moved = playlist.current() + direction;
-  const int32_t wrapped = direction < 0 ? playlist.count() - 1 : 0;
-  playlist.setCurrent(moved < 0 || moved >= playlist.count() ? wrapped : moved);
+  if (playlist_.empty()) return;
+  const int32_t moved = playlist_.current() + direction;
+  const int32_t wrapped = direction < 0 ? playlist_.count() - 1 : 0;
+  playlist_.setCurrent(moved < 0 || moved >= playlist_.count() ? wrapped : moved);
   if (startAtOnce && playerIsPlaying()) {
-    playingIndex = playlist.current();
+    playingIndex_ = playlist_.current();
     playEntry();
   }
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
 void PlaylistControl::choose(int32_t index) {
-  if (!playlist.holds(index)) return;
-  playlist.setCurrent(index);
+  if (!playlist_.holds(index)) return;
+  playlist_.setCurrent(index);
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
@@ -123,8 +153,8 @@ void PlaylistControl::showNewCurrent(uint32_t artDelayMs) {
 }
 
 void PlaylistControl::playOrPause() {
-  if (playlist.empty()) return;
-  if (playlist.current() == playingIndex) {
+  if (playlist_.empty()) return;
+  if (playlist_.current() == playingIndex_) {
     switch (player_.state()) {
       case engine::PlayerState::Playing:
         player_.pause();
@@ -136,7 +166,7 @@ void PlaylistControl::playOrPause() {
         break;
     }
   } else {
-    playingIndex = playlist.current();
+    playingIndex_ = playlist_.current();
     playEntry();
   }
   refreshDisplay();
@@ -144,37 +174,37 @@ void PlaylistControl::playOrPause() {
 }
 
 void PlaylistControl::showPlaying() {
-  if (playingIndex < 0) return;
-  const bool moved = playlist.current() != playingIndex;
-  playlist.setCurrent(playingIndex);
+  if (playingIndex_ < 0) return;
+  const bool moved = playlist_.current() != playingIndex_;
+  playlist_.setCurrent(playingIndex_);
   refreshDisplay();
   screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
   if (moved) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
 }
 
 void PlaylistControl::advanceAfterTrack() {
-  if (playingIndex != playlist.current()) {  // the user chose what plays next
-    playingIndex = playlist.current();
+  if (playingIndex_ != playlist_.current()) {  // the user chose what plays next
+    playingIndex_ = playlist_.current();
     playEntry();
     refreshDisplay();
     screen_.requestIndicatorRedraw(Indicator::Playing,
                                    redraw::TitleTexts | redraw::PlaylistControls);
     return;
   }
-  int32_t next = playlist.current();
-  if (!shuffle)
-    next = playlist.current() + 1;
-  else if (playlist.count() > 1)
-    next = randomOtherEntry(playlist.current());
-  playlist.setCurrent(next);
-  if (!playlist.holds(next)) {
-    playlist.setCurrent(0);
-    if (!repeat) {
+  int32_t next = playlist_.current();
+  if (!shuffle_)
+    next = playlist_.current() + 1;
+  else if (playlist_.count() > 1)
+    next = randomOtherEntry(playlist_.current());
+  playlist_.setCurrent(next);
+  if (!playlist_.holds(next)) {
+    playlist_.setCurrent(0);
+    if (!repeat_) {
       endOfList();
       return;
     }
   }
-  playingIndex = playlist.current();
+  playingIndex_ = playlist_.current();
   playEntry();
   showNewCurrent(kArtDelayAfterAdvanceMs);
 }
@@ -182,14 +212,14 @@ void PlaylistControl::advanceAfterTrack() {
 // Uniform over the entries other than previous with a single draw, so a poor
 // generator cannot keep the choice looping.
 int32_t PlaylistControl::randomOtherEntry(int32_t previous) {
-  const auto count = static_cast<uint32_t>(playlist.count());
-  if (!playlist.holds(previous)) return static_cast<int32_t>(random_() % count);
+  const auto count = static_cast<uint32_t>(playlist_.count());
+  if (!playlist_.holds(previous)) return static_cast<int32_t>(random_() % count);
   const auto pick = static_cast<int32_t>(random_() % (count - 1));
   return pick >= previous ? pick + 1 : pick;
 }
 
 void PlaylistControl::endOfList() {
-  playingIndex = -1;
+  playingIndex_ = -1;
   player_.close();
   screen_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
   refreshDisplay();
@@ -217,11 +247,11 @@ bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings
   stopOwnRun();
   const bool taken = player_.setOutputSettings(settings);
   // A song that does not open again leaves the Player without a source.
-  if (reopen && playlist.holds(playingIndex) && player_.open(playlist.entry(playingIndex))) {
+  if (reopen && playlist_.holds(playingIndex_) && player_.open(playlist_.entry(playingIndex_))) {
     player_.seek(position);
     if (state == engine::PlayerState::Playing) startPlayer();
   } else {
-    playingIndex = -1;
+    playingIndex_ = -1;
     refreshDisplay();
   }
   return taken;
@@ -229,31 +259,28 @@ bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings
 
 void PlaylistControl::stopForRemoval() {
   stopOwnRun();
-  playingIndex = -1;
+  playingIndex_ = -1;
   screen_.setIndicator(Indicator::Playing, false);
 }
 
 void PlaylistControl::updateTitleTexts() {
-  if (!playlist.holds(playlist.current())) {
-    screen_.setText(face::TextSlot::TitleText, face::kEmptyPlaylistTitle);
-    screen_.setText(face::TextSlot::ArtistText, face::kUnknownArtist);
-    return;
-  }
-  const std::u16string& path = playlist.entry(playlist.current());
-  face::TrackName name = face::splitTrackName(path);
-  if (tagsOf)
-    if (const std::optional<face::TagTexts> tags = tagsOf(path)) name = face::withTags(name, *tags);
+  std::optional<std::u16string_view> current;
+  if (playlist_.holds(playlist_.current())) current = playlist_.entry(playlist_.current());
+  face::TrackName name = face::titleTexts(current);
+  if (current && tagsOf_)
+    if (const std::optional<face::TagTexts> tags = tagsOf_(std::u16string(*current)))
+      name = face::withTags(name, *tags);
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
 }
 
 void PlaylistControl::refreshDisplay() {
   updateTitleTexts();
-  const int32_t current = playlist.current();
+  const int32_t current = playlist_.current();
   screen_.setIndicator(Indicator::AtFirst, current == 0);
-  screen_.setIndicator(Indicator::AtLast, current == playlist.count() - 1);
+  screen_.setIndicator(Indicator::AtLast, current == playlist_.count() - 1);
   screen_.setIndicator(Indicator::Playing,
-                       playingIndex >= 0 && playingIndex == current && playerIsPlaying());
+                       playingIndex_ >= 0 && playingIndex_ == current && playerIsPlaying());
 }
 
 }  // namespace qv::app

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/playlist/playlist.h"
 #include "app/playlist/playlist_file.h"
@@ -35,10 +36,27 @@ class PlaylistControl {
   // error (when given) receives the system's error number of a failure.
   bool save(const std::u16string& programFolder, int* error = nullptr) const;
 
-  // Starts the entry at playingIndex, dropping entries the Player cannot open
-  // and trying the one that takes their place (wrapping to the first with
-  // repeat on). Returns whether something plays.
-  bool playEntry();
+  // The entries and the selected one; the operations below change them.
+  const Playlist& playlist() const { return playlist_; }
+  // The entry loaded in the Player, -1 for none.
+  int32_t playingIndex() const { return playingIndex_; }
+  bool shuffle() const { return shuffle_; }
+  bool repeat() const { return repeat_; }
+
+  // Starts the entry at index, dropping entries the Player cannot open and
+  // trying the one that takes their place (wrapping to the first with repeat
+  // on). Returns whether something plays.
+  bool playEntryAt(int32_t index);
+  // Adds path at the end; false when the playlist is full.
+  bool append(std::u16string path);
+  // Makes index the selected entry; the Player goes on with what it plays.
+  void select(int32_t index);
+  // Takes the entries as edited, with the selected and the playing entry
+  // where the edit left them (-1: nothing plays).
+  void replaceEntries(std::vector<std::u16string> entries, int32_t selected, int32_t playing);
+  // Random next entry, and wrapping to the first at the end; never stored.
+  void setShuffle(bool on);
+  void setRepeat(bool on);
   // Move current back or on, wrapping. With startAtOnce (the prevNextChangesSong
   // setting, or the screen being blank) a playing Player switches to it at once.
   void stepPrevious(bool startAtOnce);
@@ -67,15 +85,14 @@ class PlaylistControl {
   // The title texts and the indicators AtFirst, AtLast and Playing.
   void refreshDisplay();
 
-  Playlist playlist;
-  int32_t playingIndex = -1;  // entry loaded in the Player, -1 for none
-  bool shuffle = false;       // random next entry; never stored
-  bool repeat = false;        // wrap to the first entry at the end; never stored
   // Where the title texts look for an entry's tags before its file name;
   // empty (the default) or nothing returned: the file name alone.
-  std::function<std::optional<face::TagTexts>(const std::u16string& path)> tagsOf;
+  using TagLookup = std::function<std::optional<face::TagTexts>(const std::u16string& path)>;
+  void setTagLookup(TagLookup lookup) { tagsOf_ = std::move(lookup); }
 
  private:
+  // playEntryAt for the entry at playingIndex_.
+  bool playEntry();
   // A run is alive and not paused (it may still be starting).
   bool playerIsPlaying() const;
   // Starts the loaded entry, or resumes it when paused.
@@ -97,6 +114,11 @@ class PlaylistControl {
   // whose data ended just as it was stopped must not move the list on.
   int32_t unreportedRuns_ = 0;
   int32_t reportsToIgnore_ = 0;
+  Playlist playlist_;
+  int32_t playingIndex_ = -1;
+  bool shuffle_ = false;
+  bool repeat_ = false;
+  TagLookup tagsOf_;
 };
 
 }  // namespace qv::app

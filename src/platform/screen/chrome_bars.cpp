@@ -1,9 +1,9 @@
 #include "platform/screen/chrome_bars.h"
 
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text.h"
 #include "platform/screen/device_look.h"
-#include "platform/screen/drawing.h"
-#include "platform/screen/font.h"
-#include "platform/screen/text.h"
 
 namespace qv::platform {
 

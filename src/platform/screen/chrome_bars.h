@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/screen/soft_key_bar.h"
-#include "platform/screen/surface.h"
 
 namespace qv::platform {
 

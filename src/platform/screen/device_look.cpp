@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/screen/text.h"
+#include "platform/graphics/text.h"
 
 namespace qv::platform {
 

@@ -1,5 +1,6 @@
 #include "platform/screen/device_services.h"
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -18,6 +19,11 @@ std::mt19937 g_random{static_cast<uint32_t>(std::random_device{}())};
 Size screenSize() {
   UiSession* s = UiSession::current();
   return s ? s->screen().deviceSize() : Size{};
+}
+
+Font systemFont(bool clearType) {
+  const int width = screenSize().width > 0 ? screenSize().width : 240;
+  return Font::create(std::max(1, 13 * width / 240), kWeightNormal, clearType);
 }
 
 bool displaySupportsPowerManagement() {

@@ -5,12 +5,17 @@
 
 #include <cstdint>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
 
 // The device screen in pixels.
 Size screenSize();
+
+// The system text of dialogs and plain windows: 13 pixels at a screen width
+// of 240, scaled with the width.
+Font systemFont(bool clearType = false);
 
 // Blanking reports the power as off and draws nothing: on a device the
 // backlight goes off (and an fbdev framebuffer blanks), a desktop window

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/screen/input_event.h"
-#include "platform/screen/text.h"
+#include "platform/display/input_event.h"
+#include "platform/graphics/text.h"
 #include "platform/screen/window_messages.h"
 
 namespace qv::platform {

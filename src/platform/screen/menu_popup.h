@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/screen/device_look.h"
-#include "platform/screen/geometry.h"
 #include "platform/screen/soft_key_bar.h"
-#include "platform/screen/surface.h"
 
 namespace qv::platform {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/geometry.h"
+#include "platform/graphics/geometry.h"
 #include "platform/screen/soft_key_bar.h"
 
 namespace qv::platform {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "platform/screen/ui_session.h"
 #include "platform/screen/window_system.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen/game_controller_input.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/display/game_controller_input.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/system/clock.h"
 
 namespace qv::platform {

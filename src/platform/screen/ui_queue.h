@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/screen/input_event.h"
+#include "platform/display/input_event.h"
 
 namespace qv::platform {
 

@@ -5,32 +5,11 @@
 // window-system call needs it open.
 
 #include <memory>
-#include <string>
 
-#include "platform/screen/geometry.h"
-#include "platform/system/clock.h"
+#include "platform/display/ui_options.h"
+#include "platform/graphics/geometry.h"
 
 namespace qv::platform {
-
-struct UiOptions {
-  // 0 x 0: 240 x 320 in a desktop window, the panel's own size on a
-  // full-screen driver (kmsdrm).
-  Size screenSize;
-  // Desktop window pixels per screen pixel; 0: 2, or less when the desktop is small.
-  int zoom = 0;
-  // No display: SDL's offscreen driver unless SDL_VIDEODRIVER names one.
-  // Also chosen when SDL_VIDEODRIVER is offscreen or dummy.
-  bool headless = false;
-  // The time timers run on; the steady clock when null. Must outlive the session.
-  Clock* clock = nullptr;
-  std::string title = "Quorvane";
-  // The folder of one folder per backlight that "display off" switches off;
-  // empty: /sys/class/backlight on a full-screen driver, none in a desktop window.
-  std::string backlightRoot;
-  // Game-controller mappings in SDL's text format; empty: gamecontrollerdb.txt
-  // in the program folder.
-  std::u16string controllerMappings;
-};
 
 // The exit code of a program whose display went away (the X server ended):
 // the main window had its close request and every window was destroyed, so

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/display/input_event.h"  // the key codes
+
 namespace qv::platform {
 
 // first: the creation parameter given to createWindow. Return -1 to refuse creation.
@@ -47,24 +49,6 @@ inline constexpr uint32_t MsgBringToFront = 17;
 inline constexpr uint32_t MsgInitDialog = 18;
 
 inline constexpr uint32_t MsgUser = 1024;
-
-// Hardware key codes.
-inline constexpr uint32_t KeyLeft = 37;
-inline constexpr uint32_t KeyUp = 38;
-inline constexpr uint32_t KeyRight = 39;
-inline constexpr uint32_t KeyDown = 40;
-inline constexpr uint32_t KeyAction = 134;
-// Keys of a game controller that the device's own keys do not have.
-inline constexpr uint32_t KeyPreviousEntry = 0xE1;  // L1
-inline constexpr uint32_t KeyNextEntry = 0xE2;      // R1
-inline constexpr uint32_t KeySeekBack = 0xE3;       // L2
-inline constexpr uint32_t KeySeekForward = 0xE4;    // R2
-inline constexpr uint32_t KeyShuffle = 0xE5;        // X
-inline constexpr uint32_t KeyRepeat = 0xE6;         // Y
-// To the main window only: Guide while the screen is on.
-inline constexpr uint32_t KeyBlankScreen = 0xE7;
-// B on the main window (elsewhere B is the close button): closes its menu.
-inline constexpr uint32_t KeyBack = 0xE8;
 
 // x in the low and y in the high 16 bits, each a signed 16-bit value.
 constexpr intptr_t packPoint(int x, int y) {

@@ -120,6 +120,10 @@ Window mainWindow() {
   return m ? m->main() : kNoWindow;
 }
 
+bool lostActivationTo(Window window, Window to, uintptr_t first, intptr_t second) {
+  return first == 0 && static_cast<Window>(second) == to && to != window;
+}
+
 Window findWindow(std::u16string_view className, std::u16string_view text) {
   WindowManager* m = manager();
   return m ? m->findByClassAndCaption(className, text) : kNoWindow;

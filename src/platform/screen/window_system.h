@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/colour.h"
-#include "platform/screen/geometry.h"
-#include "platform/screen/surface.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 #include "platform/system/message_sink.h"
 
 namespace qv::platform {
@@ -71,6 +71,10 @@ Window activeWindow();
 // The oldest window that still exists; the navigation bar's close button
 // brings it back.
 Window mainWindow();
+// For MsgActivate's parameters (first 0: deactivated; second: the window on
+// the other side): window lost the activation to `to`, as when the user goes
+// back to the player and the windows opened over it close.
+bool lostActivationTo(Window window, Window to, uintptr_t first, intptr_t second);
 Window findWindow(std::u16string_view className, std::u16string_view caption);
 
 // Runs the procedure now, on this thread. 0 when there is no such window.

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/graphics/text.h"
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_bar.h"
-#include "platform/screen/text.h"
 #include "platform/screen/ui_session.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog_window.h"

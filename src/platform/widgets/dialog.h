@@ -31,8 +31,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/font.h"
-#include "platform/screen/geometry.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
 #include "platform/screen/window_system.h"
 #include "platform/widgets/dialog_template.h"
 

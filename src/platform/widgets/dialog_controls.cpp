@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/screen/drawing.h"
-#include "platform/screen/text.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/text.h"
 
 namespace qv::platform {
 

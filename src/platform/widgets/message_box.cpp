@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/text_layout.h"
 #include "platform/screen/device_services.h"
-#include "platform/screen/text_layout.h"
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog_window.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/screen/png_writer.h"
+#include "platform/graphics/png_writer.h"
 #include "support/headless_ui.h"
 
 using namespace qv::platform;

@@ -1,0 +1,59 @@
+#pragma once
+// The skin selector: the skin files of the program's skins folder in the list
+// window. The row the user picks is loaded into the skin in use at once and
+// becomes the stored skin name, so the next start uses it too.
+//
+// There is at most one selector (it lives in the one list window); its list
+// is one record of the program, refilled at every opening.
+//
+// Thread: user-interface thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lists/list_model.h"
+#include "platform/screen/window_system.h"
+#include "skin/skin_loader.h"
+#include "skin/skin_model.h"
+
+namespace qv::lists {
+
+inline constexpr std::u16string_view kSkinSelectorCaption = u"Skin selector";
+inline constexpr std::u16string_view kSkinSelectorCancelText = u"Cancel";
+inline constexpr std::u16string_view kSkinSelectorOkText = u"OK";
+
+// What the selector reads and changes in the main window.
+class SkinSelectorHost {
+ public:
+  virtual ~SkinSelectorHost() = default;
+  // The skin in use; a chosen file is loaded into this same object.
+  virtual skin::Skin& currentSkin() = 0;
+  // The stored skin file name: it marks the current row and is replaced by
+  // the name of a skin that loaded.
+  virtual std::u16string& storedSkinFileName() = 0;
+  // Shows a message box owned by owner and returns once it is closed.
+  virtual void showSkinMessage(platform::Window owner, skin::MessageKind kind,
+                               std::u16string_view text) = 0;
+  // After a skin loaded: every slider redrawn into the new face buffer with
+  // its current value, and the whole face repainted at the next paint.
+  virtual void redrawSliders() = 0;
+  // After a skin loaded: the current entry's album art into the new art boxes.
+  virtual void reloadAlbumArt() = 0;
+};
+
+// Fills model with one row per *.sk2 file in skinsFolder (ending with '/'),
+// in name order (util::CompareNames): the file name, icon SkinFile, nothing checked.
+// The row whose name equals currentName apart from ASCII letter case is
+// selected (the last of several); -1 when none. The title is the folder.
+void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
+                  std::u16string_view currentName);
+
+// Fills the selector's list and opens it in the list window with "Cancel" and
+// "OK". host outlives the window. kNoWindow when the list window cannot be made.
+platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host);
+
+// The selector's list as last filled.
+const ListModel& skinList();
+
+}  // namespace qv::lists
