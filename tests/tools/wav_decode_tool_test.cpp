@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -146,23 +148,42 @@ TEST(WavDecodeTool, AOneHertzFileKeepsItsLengthAndSeeks) {
   }
 }
 
+// A compressed fixture's reference as far as its "fact" count (samples per
+// channel, read off the fixture's header): FFmpeg decodes the last block to
+// its end, and the rest of that block is the encoder's padding.
+// Plain PCM has no "fact" count: its reference is whole.
+constexpr size_t kWhole = SIZE_MAX / 8;
+
+struct CompressedFixture {
+  const char* name;
+  size_t factSamples;
+  size_t channels;
+};
+
+Bytes referenceUpToFact(const CompressedFixture& c) {
+  Bytes pcm = readFileBytes(fixturePath(std::string(c.name) + ".raw"));
+  pcm.resize(std::min(pcm.size(), c.factSamples * c.channels * 2));
+  return pcm;
+}
+
 TEST(WavDecodeTool, CompressedFilesConvert) {
-  for (const char* name : {"wav_ms_adpcm_stereo_22k", "wav_gsm_8k"}) {
-    SCOPED_TRACE(name);
-    std::string base = name;
-    auto run = decode(fixturePath(base + ".wav"));
+  for (const CompressedFixture& c :
+       {CompressedFixture{"wav_ms_adpcm_stereo_22k", 6615, 2}, {"wav_gsm_8k", 4000, 1}}) {
+    SCOPED_TRACE(c.name);
+    auto run = decode(fixturePath(std::string(c.name) + ".wav"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.bits, 16);
-    EXPECT_EQ(run.data, readFileBytes(fixturePath(base + ".raw")));
+    EXPECT_EQ(run.data, referenceUpToFact(c));
   }
 }
 
 TEST(WavDecodeTool, EqualizerPreampScalesWavOutput) {
-  for (const char* name : {"wav_pcm16_stereo_8k", "wav_pcm8_mono_11k", "wav_ima_adpcm_8k"}) {
-    SCOPED_TRACE(name);
-    std::string base = name;
-    auto run = decode(fixturePath(base + ".wav"), "--eq 1,62,0,0,0,0,0,0,0,0,0,0");
-    Bytes expected = readFileBytes(fixturePath(base + ".raw"));
+  for (const CompressedFixture& c :
+       {CompressedFixture{"wav_pcm16_stereo_8k", kWhole, 2},
+        {"wav_pcm8_mono_11k", kWhole, 1}, {"wav_ima_adpcm_8k", 4000, 1}}) {
+    SCOPED_TRACE(c.name);
+    auto run = decode(fixturePath(std::string(c.name) + ".wav"), "--eq 1,62,0,0,0,0,0,0,0,0,0,0");
+    Bytes expected = referenceUpToFact(c);
     referenceGain(expected, static_cast<uint32_t>(run.bits), 25);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.data, expected);
