@@ -1,5 +1,8 @@
 #include "sources/mp3_file_source.h"
 
+#include <mad.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -28,6 +31,11 @@ bool readHeaderAt(SourceFile& file, int64_t position, FrameHeader& header) {
 bool sameStream(const FrameHeader& a, const FrameHeader& b) {
   return a.mpegVersion == b.mpegVersion && a.layer == b.layer && a.sampleRate == b.sampleRate;
 }
+
+// Frames decoded in front of a seek's target and thrown away: the first lacks
+// the bit reservoir its data points into, the next the overlap of the one
+// before.
+constexpr int64_t kSeekPrerollFrames = 3;
 
 }  // namespace
 
@@ -119,12 +127,19 @@ bool Mp3FileSource::readInfo(engine::DecoderClient& client) {
   const int64_t end = trailingTagsStart(position, fileSize);
 
   if (file_.seek(position, SourceFile::Origin::Begin) == SourceFile::kNoPosition) return false;
-  uint8_t probe[kVbrProbeBytes];
+  uint8_t probe[kEdgesProbeBytes];
   size_t got = 0;
   if (file_.read(probe, sizeof probe, got) != SourceFile::ReadResult::Ok || got < 4) return false;
-  Mp3LengthEstimate length =
-      estimateMp3Length(header, end - position, vbrFrameCountInFrame(header, probe, got));
+  // The tag's frame holds no audio: the stream, its length and its seek
+  // offsets begin behind it.
+  const bool infoFrame = isInfoFrame(header, probe, got) && position + header.frameBytes < end;
+  const int64_t audioStart = infoFrame ? position + header.frameBytes : position;
+  const std::optional<uint32_t> count = vbrFrameCountInFrame(header, probe, got);
+  Mp3LengthEstimate length = estimateMp3Length(header, end - audioStart, count);
   if (length.frameBytes <= 0) return false;
+  const bool counted = count && *count <= end - audioStart;
+  window_ = playWindow(encoderEdges(start, header, probe, got),
+                       counted ? length.totalSamples : int64_t{-1});
 
   first_ = header;
   engine::StreamInfo info{header.mpegVersion,    header.layer,   header.channels,
@@ -133,24 +148,51 @@ bool Mp3FileSource::readInfo(engine::DecoderClient& client) {
   first_.frameBytes = length.frameBytes;
   streamStart_ = position;
   streamEnd_ = end;
-  uint32_t total =
-      length.totalSamples > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length.totalSamples);
+  audioStart_ = audioStart;
+  startSample_ = 0;
+  startPlaying_ = 0;
+  const int64_t played = window_.end >= 0
+                             ? window_.end - window_.first
+                             : std::max<int64_t>(length.totalSamples - window_.first, 0);
+  const uint32_t total = played > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(played);
   client.setStreamInfo(info, total);
-  return file_.seek(streamStart_, SourceFile::Origin::Begin) != SourceFile::kNoPosition;
+  return file_.seek(audioStart_, SourceFile::Origin::Begin) != SourceFile::kNoPosition;
 }
 
-// Offsets count from the first frame. A refused seek leaves the file where the
-// decoding thread (or the last rewind or seek) left it.
+// A LAME tag in the first frame; else an iTunes comment in the ID3v2 tags in
+// front, of which at most kItunesTagProbeBytes are read.
+std::optional<EncoderEdges> Mp3FileSource::encoderEdges(int64_t tagsEnd, const FrameHeader& header,
+                                                        const uint8_t* frame, size_t length) {
+  if (auto lame = lameTagEdges(header, frame, length)) return lame;
+  if (tagsEnd <= 0) return std::nullopt;
+  const size_t want = static_cast<size_t>(std::min<int64_t>(tagsEnd, kItunesTagProbeBytes));
+  std::unique_ptr<uint8_t[]> tag(new (std::nothrow) uint8_t[want]);
+  size_t got = 0;
+  if (!tag || file_.seek(0, SourceFile::Origin::Begin) == SourceFile::kNoPosition ||
+      file_.read(tag.get(), want, got) != SourceFile::ReadResult::Ok)
+    return std::nullopt;
+  return itunesGaplessEdges(tag.get(), got);
+}
+
+// Offsets count from the first audio frame, in the frames that hold the
+// sample played at ms (the encoder's delay comes first); decoding starts a few
+// frames earlier, so what plays is what a decode from the start gives there. A
+// refused seek leaves the file where the decoding thread (or the last rewind
+// or seek) left it.
 bool Mp3FileSource::seek(int32_t ms, engine::DecoderClient& client) {
   auto target = static_cast<uint32_t>(first_.sampleRate * static_cast<double>(ms) * 0.001);
-  int64_t frame = target / static_cast<uint32_t>(first_.samplesPerFrame);
-  int64_t offset = streamStart_ + frame * first_.frameBytes;
+  const int64_t samplesPerFrame = first_.samplesPerFrame;
+  const int64_t frame = (int64_t{target} + window_.first) / samplesPerFrame;
+  const int64_t from = std::max<int64_t>(frame - kSeekPrerollFrames, 0);
+  int64_t offset = audioStart_ + from * first_.frameBytes;
   auto hold = file_.hold();
   const int64_t before = file_.seek(0, SourceFile::Origin::Current);
   if (before == SourceFile::kNoPosition) return false;
   if (offset < streamEnd_ &&
       file_.seek(offset, SourceFile::Origin::Begin) != SourceFile::kNoPosition &&
       findMatchingFrameSync(file_, first_.mpegVersion, first_.layer) < streamEnd_) {
+    startSample_ = from * samplesPerFrame;
+    startPlaying_ = frame * samplesPerFrame;
     client.sought(target);
     return true;
   }
@@ -159,7 +201,9 @@ bool Mp3FileSource::seek(int32_t ms, engine::DecoderClient& client) {
 }
 
 void Mp3FileSource::rewind(engine::DecoderClient&) {
-  file_.seek(streamStart_, SourceFile::Origin::Begin);
+  file_.seek(audioStart_, SourceFile::Origin::Begin);
+  startSample_ = 0;
+  startPlaying_ = 0;
 }
 
 void Mp3FileSource::close() {
@@ -183,6 +227,19 @@ bool Mp3FileSource::skipToMatchingFrame(const uint8_t* buffer, size_t available,
     if (isStreamFrame(buffer + consumed)) return true;
   }
   return false;
+}
+
+// A frame of this stream that libmad could not decode (its data points back
+// into a bit reservoir it does not hold, say) is still a frame's time: its
+// length when the next frame of the stream, or the end of the data, follows
+// it; 0 when the bytes are no such frame.
+size_t Mp3FileSource::lostFrameBytes(const uint8_t* frame, size_t available) const {
+  if (available < 4) return 0;
+  auto header = parseFrameHeader(frameHeaderWord(frame));
+  if (!header || !sameStream(*header, first_)) return 0;
+  const auto length = static_cast<size_t>(header->frameBytes);
+  if (length + 4 <= available) return isStreamFrame(frame + length) ? length : 0;
+  return guardAdded_ && length <= available ? length : 0;
 }
 
 bool Mp3FileSource::startDecoding(uint32_t) {
@@ -209,18 +266,53 @@ void Mp3FileSource::forgetInput() {
   inputConsumed_ = 0;
   pending_ = false;
   needInput_ = true;
+  guardAdded_ = false;
+  finished_ = false;
+  decodedSamples_ = startSample_;
+  playFrom_ = std::max(window_.first, startPlaying_);
 }
 
 FillResult Mp3FileSource::fill(uint8_t*, uint32_t) {
+  if (finished_) return {0, FillStatus::EndOfData};
   if (!needInput_) return {};
+  if (guardAdded_) return endOfInput();
   size_t got = 0;
   SourceFile::ReadResult read =
       file_.read(input_.get() + inputFilled_, inputCapacity_ - inputFilled_, got);
   if (read == SourceFile::ReadResult::Error) return {0, FillStatus::Failure};
-  if (read != SourceFile::ReadResult::Ok || got == 0) return {0, FillStatus::EndOfData};
-  inputFilled_ += got;
+  if (read != SourceFile::ReadResult::Ok || got == 0) {
+    // libmad decodes a frame only with MAD_BUFFER_GUARD bytes behind it; zeros
+    // let the last one through.
+    const size_t guard = std::min<size_t>(MAD_BUFFER_GUARD, inputCapacity_ - inputFilled_);
+    std::memset(input_.get() + inputFilled_, 0, guard);
+    inputFilled_ += guard;
+    guardAdded_ = true;
+  } else {
+    inputFilled_ += got;
+  }
   needInput_ = false;
   return {};
+}
+
+FillResult Mp3FileSource::endOfInput() {
+  finished_ = true;
+  return {0, FillStatus::EndOfData};
+}
+
+// Moves the part of `bytes` of fresh PCM that lies inside the play window to
+// the front of `pcm` and answers its length.
+uint32_t Mp3FileSource::keepPlayed(uint8_t* pcm, size_t bytes) {
+  const size_t sampleBytes = static_cast<size_t>(first_.channels) * 2;
+  const int64_t from = decodedSamples_;
+  const int64_t to = from + static_cast<int64_t>(bytes / sampleBytes);
+  decodedSamples_ = to;
+  const int64_t keepFrom = std::max(from, playFrom_);
+  const int64_t keepTo = window_.end < 0 ? to : std::min(to, window_.end);
+  if (keepTo <= keepFrom) return 0;
+  const size_t kept = static_cast<size_t>(keepTo - keepFrom) * sampleBytes;
+  if (keepFrom > from)
+    std::memmove(pcm, pcm + static_cast<size_t>(keepFrom - from) * sampleBytes, kept);
+  return static_cast<uint32_t>(kept);
 }
 
 // The undecoded input moves to the front; the next fill reads behind it.
@@ -235,6 +327,10 @@ FillResult Mp3FileSource::convert(uint8_t* destination, uint32_t space) {
   size_t produced = 0;
   const uint8_t* buffer = input_.get();
   for (;;) {
+    if (window_.end >= 0 && decodedSamples_ >= window_.end) {
+      finished_ = true;
+      return {static_cast<uint32_t>(produced), FillStatus::EndOfData};
+    }
     if (produced == space) return {static_cast<uint32_t>(produced), FillStatus::More};
     if (!pending_ && !skipToMatchingFrame(buffer, inputFilled_, inputConsumed_)) {
       askForInput();
@@ -249,11 +345,18 @@ FillResult Mp3FileSource::convert(uint8_t* destination, uint32_t space) {
       case Mp3DecodeResult::FrameDone:
       case Mp3DecodeResult::OutputFull:
         inputConsumed_ += used;
-        produced += made;
+        produced += keepPlayed(destination + produced, made);
         pending_ = result == Mp3DecodeResult::OutputFull;
         break;
       case Mp3DecodeResult::RecoverableError:
-        inputConsumed_ += 1;
+        if (const size_t lost =
+                pending_ ? 0
+                         : lostFrameBytes(buffer + inputConsumed_, inputFilled_ - inputConsumed_)) {
+          inputConsumed_ += lost;
+          decodedSamples_ += first_.samplesPerFrame;
+        } else {
+          inputConsumed_ += 1;
+        }
         break;
       case Mp3DecodeResult::FatalError:
         decoder_.reset();

@@ -111,7 +111,7 @@ int32_t sideInfoLength(int32_t mpegVersion, int32_t channels) {
 std::optional<uint32_t> readVbrFrameCount(const uint8_t* bytes, size_t length) {
   if (bytes == nullptr || length < 4) return std::nullopt;
   size_t countOffset = 0;
-  if (std::memcmp(bytes, "Xing", 4) == 0) {
+  if (std::memcmp(bytes, "Xing", 4) == 0 || std::memcmp(bytes, "Info", 4) == 0) {
     countOffset = kXingCountOffset;
   } else if (std::memcmp(bytes, "VBRI", 4) == 0) {
     countOffset = kVbriCountOffset;
@@ -129,7 +129,8 @@ std::optional<uint32_t> vbrFrameCountInFrame(const FrameHeader& header, const ui
   if (frame == nullptr) return std::nullopt;
   const size_t xingAt =
       4 + static_cast<size_t>(sideInfoLength(header.mpegVersion, header.channels));
-  if (length >= xingAt + 4 && std::memcmp(frame + xingAt, "Xing", 4) == 0)
+  if (length >= xingAt + 4 &&
+      (std::memcmp(frame + xingAt, "Xing", 4) == 0 || std::memcmp(frame + xingAt, "Info", 4) == 0))
     return readVbrFrameCount(frame + xingAt, length - xingAt);
   if (length >= kVbriTagOffset + 4 && std::memcmp(frame + kVbriTagOffset, "VBRI", 4) == 0)
     return readVbrFrameCount(frame + kVbriTagOffset, length - kVbriTagOffset);

@@ -46,13 +46,14 @@ inline constexpr size_t kVbriTagOffset = 36;
 // Bytes from a frame's start that vbrFrameCountInFrame may look at.
 inline constexpr size_t kVbrProbeBytes = kVbriTagOffset + kVbrTagBytes;
 
-// Frame count from a "Xing" tag (count at offset 8) or a "VBRI" tag (count at offset 14),
+// Frame count from a "Xing" or "Info" tag (count at offset 8; LAME names the tag of a
+// constant-rate file "Info") or a "VBRI" tag (count at offset 14),
 // big-endian, in `bytes` = the data right behind the side information. nullopt when there is
 // no tag, the bytes end before the count, or the count is 0: a tag claiming no frames says
 // nothing about the length and must not be divided by.
 std::optional<uint32_t> readVbrFrameCount(const uint8_t* bytes, size_t length);
 
-// Frame count of a "Xing" tag right behind the side information or of a "VBRI" tag at
+// Frame count of a "Xing" or "Info" tag right behind the side information or of a "VBRI" tag at
 // kVbriTagOffset, in the first `length` bytes of the frame whose header is `header`.
 std::optional<uint32_t> vbrFrameCountInFrame(const FrameHeader& header, const uint8_t* frame,
                                              size_t length);

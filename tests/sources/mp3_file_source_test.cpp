@@ -28,8 +28,9 @@ qv::test::OfflineRun play(const std::string& path, qv::test::OfflineRunOptions o
 
 TEST(Mp3FileSource, OpenReportsFormatAndLength) {
   // Without a frame count in a Xing or VBRI tag, the length is the bytes from
-  // the first frame on over that frame's length, in whole frames. The frame
-  // counts and lengths are the fixtures' own (tests/fixtures/README.md).
+  // the first audio frame on over that frame's length, in whole frames; what a
+  // LAME tag says the encoder added, and libmad's delay of 529, are not counted.
+  // The frame counts and lengths are the fixtures' own (tests/fixtures/README.md).
   struct Case {
     std::string file;
     int32_t version, layer, channels, rate, samplesPerFrame;
@@ -37,9 +38,12 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
   };
   const Case cases[] = {
       {"mp3_cbr128_stereo_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},  // 16718 B, 417 B frames
-      {"mp3_vbr_xing_44k.mp3", 1, 3, 2, 44100, 1152, 40 * 1152},
-      // Count 0: no tag; 6167 B over the 417 B of the tag's own frame.
-      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, 14 * 1152},
+      // 40 frames, 576 samples of delay and 1404 of padding.
+      {"mp3_vbr_xing_44k.mp3", 1, 3, 2, 44100, 1152, 44100},
+      {"mp3_sweep_lame_cbr_44k.mp3", 1, 3, 1, 44100, 1152, 44100},
+      // Count 0: no length; the 5750 B behind the tag's frame over its 417 B,
+      // less the delays in front (the padding is cut only where the count is known).
+      {"mp3_xing_zero_frames.mp3", 1, 3, 2, 44100, 1152, 13 * 1152 - 576 - 529},
       {"mp3_vbri_44k.mp3", 1, 3, 2, 44100, 1152, 10 * 1152},
       // VBRI sits 32 bytes behind the header, not behind the shorter side information.
       {"mp3_vbri_mono_44k.mp3", 1, 3, 1, 44100, 1152, 10 * 1152},
@@ -71,30 +75,102 @@ TEST(Mp3FileSource, OpenReportsFormatAndLength) {
   }
 }
 
+// The source's PCM is a plain libmad loop's over the audio frames with libmad's guard bytes
+// behind the last (so it plays too), cut to what an encoder's tag says is music: `first` and
+// `frames` per channel, all of it when frames is 0.
 TEST(Mp3FileSource, PcmEqualsAPlainLibmadLoop) {
-  for (const char* name : {"mp3_cbr128_stereo_44k.mp3", "mp3_mpeg2_22k.mp3", "mp3_mono_44k.mp3",
-                           "mp3_mpeg25_8k.mp3", "mp3_vbr_xing_44k.mp3"}) {
-    SCOPED_TRACE(name);
-    auto run = play(fixturePath(name));
+  struct Case {
+    std::string file;
+    size_t infoFrameBytes;  // the tag's frame in front, not audio
+    size_t first, frames;
+    size_t decodedFrames;  // MPEG frames of audio, walked by tests/fixtures/make_mp3_fixtures.sh
+  };
+  const Case cases[] = {
+      {"mp3_cbr128_stereo_44k.mp3", 0, 0, 0, 40},
+      {"mp3_mpeg2_22k.mp3", 0, 0, 0, 25},
+      {"mp3_mono_44k.mp3", 0, 0, 0, 21},
+      {"mp3_mpeg25_8k.mp3", 0, 0, 0, 16},
+      // LAME's delay 576 and libmad's 529 in front, 1404 - 529 of padding behind.
+      {"mp3_vbr_xing_44k.mp3", 417, 1105, 44100, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto run = play(fixturePath(c.file));
     ASSERT_TRUE(run.opened);
-    auto expected = test::plainLibmadDecode(test::readFixture(name));
-    ASSERT_FALSE(expected.empty());
+    const Bytes bytes = test::readFixture(c.file);
+    Bytes audio(bytes.begin() + static_cast<ptrdiff_t>(c.infoFrameBytes), bytes.end());
+    audio.resize(audio.size() + 8, 0);
+    auto decoded = test::plainLibmadDecode(audio);
+    const auto channels = static_cast<size_t>(run.info.channels);
+    ASSERT_EQ(decoded.size(), c.decodedFrames * run.info.samplesPerFrame * channels);
+    const size_t frames = c.frames == 0 ? decoded.size() / channels : c.frames;
+    std::vector<int16_t> expected(
+        decoded.begin() + static_cast<ptrdiff_t>(c.first * channels),
+        decoded.begin() + static_cast<ptrdiff_t>((c.first + frames) * channels));
     EXPECT_EQ(qv::test::samples16(run.pcm), expected);
+    EXPECT_EQ(run.totalSamples, frames);
   }
 }
 
+// The lag (within +-maxLag) at which b best matches a.
+int bestLag(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int maxLag) {
+  int best = 0;
+  double bestSum = -1e300;
+  for (int lag = -maxLag; lag <= maxLag; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const int64_t j = static_cast<int64_t>(i) + lag;
+      if (j >= 0 && j < static_cast<int64_t>(b.size())) sum += static_cast<double>(a[i]) * b[j];
+    }
+    if (sum > bestSum) bestSum = sum, best = lag;
+  }
+  return best;
+}
+
+// A 1 s sweep through LAME comes back as 44100 samples that line up with the sweep.
+TEST(Mp3FileSource, LameFilesPlayTheMusicAlone) {
+  const auto sweep = qv::test::samples16(test::readFixture("mp3_sweep_44k.raw"));
+  ASSERT_EQ(sweep.size(), 44100u);
+  for (const char* name : {"mp3_sweep_lame_cbr_44k.mp3", "mp3_sweep_lame_vbr_44k.mp3"}) {
+    SCOPED_TRACE(name);
+    auto run = play(fixturePath(name));
+    ASSERT_TRUE(run.opened);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(run.totalSamples, 44100u);
+    const auto pcm = qv::test::samples16(run.pcm);
+    EXPECT_EQ(pcm.size(), 44100u);
+    EXPECT_EQ(bestLag(sweep, pcm, 1500), 0);
+  }
+}
+
+// From the frame that holds the target on, a seek plays what a decode from the start gives
+// there: the frames in front that refill libmad's bit reservoir are decoded and not played.
 TEST(Mp3FileSource, SeekStartsAtTheFrameFoundBehindTheEstimatedOffset) {
-  const std::string name = "mp3_cbr128_stereo_44k.mp3";
-  auto bytes = test::readFixture(name);
-  qv::test::OfflineRunOptions options;
-  options.seekMs = 500;
-  auto run = play(fixturePath(name), options);
-  ASSERT_TRUE(run.opened);
-  // 500 ms is sample 22050, frame 19, byte 19 * 417; the frame sync is there.
-  size_t offset = 19 * 417;
-  while (!isPlausibleFrameHeader(bytes.data() + offset)) ++offset;
-  std::vector<uint8_t> tail(bytes.begin() + static_cast<ptrdiff_t>(offset), bytes.end());
-  EXPECT_EQ(qv::test::samples16(run.pcm), test::plainLibmadDecode(tail));
+  struct Case {
+    std::string file;
+    int32_t ms;
+    size_t frame;  // that holds the sample played at ms
+  };
+  const Case cases[] = {
+      {"mp3_cbr128_stereo_44k.mp3", 500, 19},  // sample 22050 of 1152-sample frames
+      {"mp3_cbr128_stereo_44k.mp3", 30, 1},    // too early for every frame in front
+      // Sample 22050 played is 22050 + 576 + 529 decoded: frame 20, played from 23040 - 1105.
+      {"mp3_sweep_lame_cbr_44k.mp3", 500, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.ms));
+    const auto whole = play(fixturePath(c.file));
+    qv::test::OfflineRunOptions options;
+    options.seekMs = c.ms;
+    auto run = play(fixturePath(c.file), options);
+    ASSERT_TRUE(run.opened);
+    const auto all = qv::test::samples16(whole.pcm);
+    const auto channels = static_cast<size_t>(run.info.channels);
+    const size_t first = (c.frame * 1152 - (whole.totalSamples == 44100 ? 1105 : 0)) * channels;
+    ASSERT_LT(first, all.size());
+    EXPECT_EQ(qv::test::samples16(run.pcm),
+              std::vector<int16_t>(all.begin() + static_cast<ptrdiff_t>(first), all.end()));
+  }
 }
 
 TEST(Mp3FileSource, RecognisesByContent) {
@@ -148,7 +224,9 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
   tagOnly.resize(30, 0);
   std::vector<uint8_t> flipped = cbr;
   for (size_t i = 600; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
-  std::vector<uint8_t> twoFrames(cbr.begin(), cbr.begin() + 834);
+  // The second frame is padded to 418 bytes.
+  std::vector<uint8_t> twoFrames(cbr.begin(), cbr.begin() + 835);
+  std::vector<uint8_t> secondCut(cbr.begin(), cbr.begin() + 834);
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -161,8 +239,10 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
       {"syncs", syncs, false, 0},
       {"tagonly", tagOnly, false, 0},
       {"flipped", flipped, true, 29 * 1152},  // the frames libmad still decodes
-      // The second frame is the file's last and lacks libmad's guard bytes.
-      {"twoframes", twoFrames, true, 1152},
+      // The second frame is the file's last; the guard bytes libmad needs behind it are added.
+      {"twoframes", twoFrames, true, 2 * 1152},
+      // A frame cut short is not played, guard or not.
+      {"secondcut", secondCut, true, 1152},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,10 +259,12 @@ TEST(Mp3FileSource, DamagedFilesAreRefusedOrEnd) {
 }
 
 // The PCM from byte `from` on, starting at the frame found there, as a plain libmad loop decodes
-// it.
+// it with libmad's guard bytes behind the data.
 std::vector<int16_t> decodedFrom(const Bytes& bytes, size_t from) {
   while (from + 4 <= bytes.size() && !isPlausibleFrameHeader(bytes.data() + from)) ++from;
-  return test::plainLibmadDecode(Bytes(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end()));
+  Bytes tail(bytes.begin() + static_cast<ptrdiff_t>(from), bytes.end());
+  tail.resize(tail.size() + 8, 0);
+  return test::plainLibmadDecode(tail);
 }
 
 // Tags in front of and behind the stream are neither counted as audio nor sought into: length,
@@ -220,13 +302,51 @@ TEST(Mp3FileSource, TagsAroundTheStreamAreNotAudio) {
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.info, alone.info);
     EXPECT_EQ(run.totalSamples, alone.totalSamples);
+    if (&c.stream != &cbr) {
+      // The Xing stream plays cut to its LAME tag's edges, as the bare stream does.
+      EXPECT_EQ(run.pcm, alone.pcm);
+      continue;
+    }
     EXPECT_EQ(qv::test::samples16(run.pcm), decodedFrom(bytes, c.front.size()));
-    if (&c.stream != &cbr) continue;
-    // 500 ms is frame 19 of 417 bytes, counted from the first frame.
+    // 500 ms is frame 19 of 417 bytes, counted from the first frame; it plays as from the start.
     qv::test::OfflineRunOptions options;
     options.seekMs = 500;
     auto sought = play(path, options);
-    EXPECT_EQ(qv::test::samples16(sought.pcm), decodedFrom(bytes, c.front.size() + 19 * 417));
+    const auto all = decodedFrom(bytes, c.front.size());
+    EXPECT_EQ(qv::test::samples16(sought.pcm),
+              std::vector<int16_t>(all.begin() + 19 * 1152 * 2, all.end()));
+  }
+}
+
+// Where no LAME tag says what the encoder added, an iTunes comment in the ID3v2 tag does; files
+// with neither keep every decoded sample (PcmEqualsAPlainLibmadLoop).
+TEST(Mp3FileSource, AnItunesCommentCutsTheEncodersEdges) {
+  using namespace qv::test;
+  const Bytes cbr = test::readFixture("mp3_cbr128_stereo_44k.mp3");  // 40 frames
+  struct Case {
+    std::string what;
+    Bytes tag;
+    size_t first, frames;
+  };
+  const Case cases[] = {
+      {"length given", itunesGaplessTag(576, 1404, 44100), 1105, 44100},
+      // No length and no frame count: only the front is cut, nothing says where the end is.
+      {"length 0", itunesGaplessTag(1000, 2000, 0), 1529, 46080 - 1529},
+  };
+  qv::test::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes bytes = joined({c.tag, cbr});
+    const std::string path = folder.path() + "itunes.mp3";
+    writeBytes(path, bytes);
+    auto run = play(path);
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(run.totalSamples, c.frames);
+    const auto all = decodedFrom(bytes, c.tag.size());
+    ASSERT_EQ(all.size(), 46080u * 2);
+    EXPECT_EQ(qv::test::samples16(run.pcm),
+              std::vector<int16_t>(all.begin() + static_cast<ptrdiff_t>(c.first * 2),
+                                   all.begin() + static_cast<ptrdiff_t>((c.first + c.frames) * 2)));
   }
 }
 
@@ -261,19 +381,21 @@ TEST(Mp3FileSource, ARefusedSeekChangesNothing) {
     std::vector<int32_t> seeks;
     std::vector<bool> accepted;
     int32_t position;  // ms, before play
-    size_t playFrom;   // byte the run starts at
+    size_t playFrom;   // frame the run plays from (500 ms is in frame 19)
   };
   const Case cases[] = {
       {{10000}, {false}, 0, 0},
-      {{500, 10000}, {true, false}, 500, 19 * 417},
-      {{10000, 15000, 500}, {false, false, true}, 500, 19 * 417},
+      {{500, 10000}, {true, false}, 500, 19},
+      {{10000, 15000, 500}, {false, false, true}, 500, 19},
   };
+  const auto all = decodedFrom(padded, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seeks.size());
     auto run = seekThenPlay(path, c.seeks);
     EXPECT_EQ(run.accepted, c.accepted);
     EXPECT_EQ(run.positionBeforePlay, c.position);
-    EXPECT_EQ(run.pcm, decodedFrom(padded, c.playFrom));
+    EXPECT_EQ(run.pcm, std::vector<int16_t>(
+                           all.begin() + static_cast<ptrdiff_t>(c.playFrom * 1152 * 2), all.end()));
   }
 }
 
@@ -290,14 +412,14 @@ TEST(Mp3FileSource, FramesOfAnotherFormatKeepTheFirstFramesOutput) {
     std::string what;
     Bytes bytes;
     int32_t channels;
-    size_t frames;  // of 1152 samples; the file's very last frame lacks libmad's guard bytes
+    size_t frames;  // of 1152 samples, the file's very last frame among them
     std::vector<int16_t> expected;
   };
   const Case cases[] = {
-      {"21 mono frames, then 40 stereo", monoThenStereo, 1, 21 + 39,
-       test::plainLibmadDecode(monoThenStereo, 1)},
-      {"40 stereo frames, then 21 mono", stereoThenMono, 2, 40 + 20,
-       test::plainLibmadDecode(stereoThenMono, 2)},
+      {"21 mono frames, then 40 stereo", monoThenStereo, 1, 21 + 40,
+       test::plainLibmadDecode(qv::test::joined({monoThenStereo, Bytes(8, 0)}), 1)},
+      {"40 stereo frames, then 21 mono", stereoThenMono, 2, 40 + 21,
+       test::plainLibmadDecode(qv::test::joined({stereoThenMono, Bytes(8, 0)}), 2)},
       {"44.1 kHz, then 22.05 kHz", qv::test::joined({cbr, halfRate}), 2, 40,
        test::plainLibmadDecode(qv::test::joined({cbr, Bytes(8, 0)}))},
   };

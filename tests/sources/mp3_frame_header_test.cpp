@@ -85,7 +85,8 @@ TEST(Mp3FrameHeader, XingAndVbriFrameCounts) {
       {"VBRI count 0", tag("VBRI", 14, 0, 18), std::nullopt},
       {"Xing cut before its count ends", tag("Xing", 8, 1000, 11), std::nullopt},
       {"VBRI cut before its count ends", tag("VBRI", 14, 1000, 17), std::nullopt},
-      {"Info is not looked for", tag("Info", 8, 1000, 12), std::nullopt},
+      // LAME's name for the tag of a constant-rate file.
+      {"Info, read as Xing", tag("Info", 8, 1000, 12), 1000u},
       {"tag name only", tag("Xing", 8, 0, 4), std::nullopt},
       {"too short for a name", {'X', 'i', 'n'}, std::nullopt},
   };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,42 @@ inline Bytes apeTag(uint32_t itemBytes, bool withHeader) {
   const Bytes footer = block(false);
   out.insert(out.end(), footer.begin(), footer.end());
   return out;
+}
+
+// An ID3v2.3 tag holding one Latin-1 comment frame: iTunes' "iTunSMPB" with the encoder's
+// delay, padding and the music's length in samples, as hex fields.
+inline Bytes itunesGaplessTag(uint32_t delay, uint32_t padding, uint64_t samples) {
+  char text[80];
+  std::snprintf(text, sizeof text, " 00000000 %08X %08X %016llX 00000000", delay, padding,
+                static_cast<unsigned long long>(samples));
+  Bytes body = {0, 'e', 'n', 'g', 'i', 'T', 'u', 'n', 'S', 'M', 'P', 'B', 0};
+  body.insert(body.end(), text, text + std::strlen(text));
+  const auto n = static_cast<uint32_t>(body.size());
+  Bytes frame = {'C',
+                 'O',
+                 'M',
+                 'M',
+                 static_cast<uint8_t>(n >> 24),
+                 static_cast<uint8_t>(n >> 16),
+                 static_cast<uint8_t>(n >> 8),
+                 static_cast<uint8_t>(n),
+                 0,
+                 0};
+  frame.insert(frame.end(), body.begin(), body.end());
+  const auto t = static_cast<uint32_t>(frame.size());
+  Bytes tag = {'I',
+               'D',
+               '3',
+               3,
+               0,
+               0,
+               static_cast<uint8_t>(t >> 21 & 0x7F),
+               static_cast<uint8_t>(t >> 14 & 0x7F),
+               static_cast<uint8_t>(t >> 7 & 0x7F),
+               static_cast<uint8_t>(t & 0x7F)};
+  tag.resize(tag.size() + frame.size());
+  std::copy(frame.begin(), frame.end(), tag.end() - static_cast<ptrdiff_t>(frame.size()));
+  return tag;
 }
 
 inline Bytes joined(std::initializer_list<Bytes> parts) {

@@ -74,7 +74,7 @@ long long streamField(const std::string& line, const std::string& key) {
 
 // Tagged, padded and mode-switching MPEG files play at their own speed to the
 // length of their audio. Frames hold 1152 samples; the very last frame of a
-// file plays only when at least 8 bytes (a tag, say) follow it.
+// file plays too.
 TEST(DecodeTool, PlaysWrappedAndSwitchingStreamsToTheirLength) {
   TempFolder folder;
   const Bytes cbr = readFileBytes(fixturePath("mp3_cbr128_stereo_44k.mp3"));  // 40 frames
@@ -89,17 +89,20 @@ TEST(DecodeTool, PlaysWrappedAndSwitchingStreamsToTheirLength) {
   };
   const Case cases[] = {
       {folder.path() + "picture.mp3", "", 2, 40 * 1152, 1044, 40 * 1152},
-      // 500 ms: frame 19 on, of which the first two lack their bit reservoir.
-      {folder.path() + "picture.mp3", "--seek 500", 2, 40 * 1152, 1044, 19 * 1152},
+      // 500 ms: frame 19 on, all 21 of them (the frames in front refill the bit reservoir).
+      {folder.path() + "picture.mp3", "--seek 500", 2, 40 * 1152, 1044, 21 * 1152},
       // 316718 bytes / 417 = 759 frames estimated; the refused seek leaves the start alone.
       {folder.path() + "padded.mp3", "--seek 10000", 2, 759 * 1152, 19826, 40 * 1152},
-      {fixturePath("mp3_id3v2_frame_pair.mp3"), "", 2, 40 * 1152, 1044, 39 * 1152},
+      {fixturePath("mp3_id3v2_frame_pair.mp3"), "", 2, 40 * 1152, 1044, 40 * 1152},
       {fixturePath("mp3_vbri_mono_44k.mp3"), "", 1, 10 * 1152, 261, 10 * 1152},
       {fixturePath("mp3_vbri_mpeg25_8k.mp3"), "", 1, 10 * 576, 720, 10 * 576},
       // 21 single-channel frames and 40 stereo ones; the estimate takes the first frame's
       // 208 bytes for every frame.
-      {fixturePath("mp3_mono_then_stereo_44k.mp3"), "", 1, 101 * 1152, 2638, 60 * 1152},
-      {fixturePath("mp3_stereo_then_mono_44k.mp3"), "", 2, 50 * 1152, 1306, 60 * 1152},
+      {fixturePath("mp3_mono_then_stereo_44k.mp3"), "", 1, 101 * 1152, 2638, 61 * 1152},
+      {fixturePath("mp3_stereo_then_mono_44k.mp3"), "", 2, 50 * 1152, 1306, 61 * 1152},
+      // A LAME-encoded second of sweep: the music alone, CBR ("Info") and VBR ("Xing").
+      {fixturePath("mp3_sweep_lame_cbr_44k.mp3"), "", 1, 44100, 1000, 44100},
+      {fixturePath("mp3_sweep_lame_vbr_44k.mp3"), "", 1, 44100, 1000, 44100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.arguments);
