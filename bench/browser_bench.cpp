@@ -40,6 +40,9 @@ class CountingHost : public qv::lists::BrowserHost {
     entries = std::move(e);
   }
   void stopForRemoval() override {}
+  bool askPlaylistName(std::u16string&) override { return false; }
+  bool askYesNo(std::u16string_view) override { return false; }
+  void showError(std::u16string_view) override {}
   std::vector<std::u16string> entries;
 };
 
