@@ -132,7 +132,7 @@ TEST_F(AlbumArtWindow, AKeyPressedWhileAHugeCoverDecodesIsAnsweredAtOnce) {
   EXPECT_EQ(text(face::TextSlot::VolumeText), u"95%");
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(100));
   EXPECT_EQ(window_->albumArtShows(), 0);  // still decoding
-  EXPECT_TRUE(waitForArtShows(1, 60));
+  EXPECT_TRUE(waitForArtShows(1, 60000));
   EXPECT_NE(inFace(), background());
 }
 

@@ -552,11 +552,9 @@ TEST_F(EditorWindow, TheAlbumArtFollowsTheSelectedEntryThroughMovesAndDeletions)
   EXPECT_TRUE(near(inBox(), kRed));
 
   openEditor();
-  const int32_t shown = window_->albumArtShows();
   entryAction(2, lists::entry_menu::Delete);  // current and last: A becomes current
   closeEditor();
-  EXPECT_TRUE(waitForArtShows(shown + 1));
-  EXPECT_EQ(inBox(), background);
+  EXPECT_TRUE(pumpUntil([&] { return inBox() == background; }));
   EXPECT_EQ(text(face::TextSlot::TitleText), u"First");
 }
 

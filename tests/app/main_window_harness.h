@@ -130,17 +130,12 @@ class MainWindowHarness : public ::testing::Test {
     platform::pumpMessages();
   }
 
-  // Pumps the loop until the album art worker's pictures have been drawn n
-  // times in all (seconds at most): the worker decodes in real time, whatever the
-  // test's clock says.
-  bool waitForArtShows(int32_t n, int seconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (window_->albumArtShows() < n && std::chrono::steady_clock::now() < end) {
-      platform::pumpMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return window_->albumArtShows() >= n;
+  // Pumps until the album art worker's pictures have been drawn n times in
+  // all: the worker decodes in real time, whatever the test's clock says.
+  bool waitForArtShows(int32_t n, int ms = 5000) {
+    return pumpUntil([&] { return window_->albumArtShows() >= n; }, ms);
   }
+
   bool timerRunning(uint32_t id) const {
     return platform::UiSession::current()->timers().running(window_->window(), id);
   }
