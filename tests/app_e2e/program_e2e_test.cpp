@@ -255,7 +255,9 @@ TEST(ProgramE2e, CloseSignalsEndAHeadlessPlayerAtOnce) {
     const auto sent = Clock::now();
     player.signal(number);
     EXPECT_EQ(player.waitExit(10000), 0);
-    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(700));
+    const auto took = Clock::now() - sent;
+    EXPECT_LT(took, std::chrono::milliseconds(400))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));
   }
 }
