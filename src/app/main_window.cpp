@@ -136,6 +136,9 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
     case engine::MsgStateChanged:
       playerStateChanged(toPlayerState(first), toRunEnd(second));
       return 1;
+    case kMsgArtReady:
+      artReady();
+      return 0;
     case kMsgTitlesRead:
       if (playlist_) playlist_->updateTitleTexts();
       requestRedraw(redraw::TitleTexts);
@@ -222,7 +225,8 @@ void MainWindow::destroyed() {
   // The list window's owners live here; it goes first.
   lists::unregisterListWindowClass();
   playlist_.reset();
-  tagCache_.reset();  // after the playlist, which asks it
+  tagCache_.reset();   // after the playlist, which asks it
+  artLoader_.reset();  // waits for a decode under way; its posts go nowhere now
   if (player_) player_->setNotifyWindow(nullptr);
   player_.reset();
   playerSink_.reset();
@@ -628,12 +632,32 @@ void MainWindow::timerFired(uint32_t id) {
   }
 }
 
+// A huge picture takes seconds to decode, so the face goes on answering while
+// the worker decodes; without a box to fill no file is read.
 void MainWindow::showAlbumArt() {
   if (!playlist_) return;
   const Playlist& list = playlist_->playlist();
-  std::optional<std::u16string_view> current;
-  if (list.holds(list.current())) current = list.entry(list.current());
-  if (!art::showAlbumArt(skin_, current, &albumArtFile_)) return;
+  if (!list.holds(list.current())) return;
+  albumArtFile_.clear();
+  const std::u16string_view entry = list.entry(list.current());
+  const platform::Size cover = art::artBoxCover(skin_);
+  if (cover.width <= 0 || entry.empty()) {
+    art::drawArt(skin_, nullptr);
+    ++albumArtShows_;
+    face_.requestRedraw(redraw::ArtBoxes);
+    return;
+  }
+  if (!artLoader_)
+    artLoader_ = std::make_unique<art::ArtLoader>(&art::findAlbumArt, platform::windowSink(window_),
+                                                  kMsgArtReady);
+  artLoader_->request(std::u16string(entry), cover);
+}
+
+void MainWindow::artReady() {
+  auto outcome = artLoader_ ? artLoader_->take() : std::nullopt;
+  if (!outcome) return;  // superseded by a newer request
+  albumArtFile_ = artLoader_->pictureFile();
+  art::drawArt(skin_, *outcome ? &**outcome : nullptr);
   ++albumArtShows_;
   face_.requestRedraw(redraw::ArtBoxes);
 }

@@ -21,6 +21,7 @@
 #include "app/settings/app_settings.h"
 #include "app/settings/options_file.h"
 #include "app/settings/settings_ui.h"
+#include "art/art_loader.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
 #include "engine/player.h"
@@ -70,6 +71,8 @@ inline constexpr int32_t kSeekStepMs = 10000;
 
 // Posted by the tag reader's worker when a file's tags are known.
 inline constexpr uint32_t kMsgTitlesRead = 11040;
+// Posted by the album art worker when the latest picture asked for is decoded.
+inline constexpr uint32_t kMsgArtReady = 11041;
 // The options file's line for the titles switch.
 inline constexpr std::string_view kTitlesFromTagsKey = "titles_from_tags";
 
@@ -246,7 +249,9 @@ class MainWindow final : public SettingsUi,
   void showPosition();
   // The current entry's album art into the face buffer, and the art boxes
   // onto the screen; nothing for an empty playlist.
+  // Asks the art worker for the current entry's picture; artReady draws it.
   void showAlbumArt();
+  void artReady();
   // Switches the title texts between tags and file names, and shows them.
   void setTitlesFromTags(bool on);
   // Whether Previous and Next start the new entry at once while playing.
@@ -273,6 +278,8 @@ class MainWindow final : public SettingsUi,
   bool titlesFromTags_ = false;
   // Exists while titles come from tags; its worker posts kMsgTitlesRead.
   std::unique_ptr<face::TrackTagCache> tagCache_;
+  // Decodes album art off this thread; started by the first picture asked for.
+  std::unique_ptr<art::ArtLoader> artLoader_;
 
   engine::PlayerState playerState_ = engine::PlayerState::Stopped;
   bool active_ = false;  // repaints are asked for only while the window is active

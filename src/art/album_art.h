@@ -2,10 +2,12 @@
 // Album art: a picture for the selected playlist entry, stretched into every
 // art box of the skin's face buffer, where the next paint finds it.
 //
-// Thread: user-interface thread only. The decode runs there too: callers wait
-// (the main window's album art timer) so that quick stepping through the
-// playlist decodes nothing, and pictures are decoded no larger than the
-// largest art box needs.
+// Thread: drawArt and showAlbumArt on the user-interface thread only (they
+// write the face buffer); findAlbumArt and decodeJpeg on any thread, the main
+// window's art worker (art_loader.h) among them. Callers wait (the main
+// window's album art timer) so that quick stepping through the playlist
+// decodes nothing, and pictures are decoded no larger than the largest art
+// box needs.
 
 #include <cstdint>
 #include <optional>

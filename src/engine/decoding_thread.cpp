@@ -20,8 +20,11 @@ void Player::threadProcedure() {
     DecodeResult result = source_ ? decodeLoop() : DecodeResult::Failure;
     if (result == DecodeResult::EndOfData) {
       if (!drainOutput()) continue;  // a seek arrived while draining
-      // The data ended unless a stop cut the drain short.
-      if (endRun(stopRequested_.load() ? RunEnd::StopAsked : RunEnd::DataEnded, true)) return;
+      // The data ended unless a stop or a lost device cut the drain short.
+      RunEnd end = stopRequested_.load()   ? RunEnd::StopAsked
+                   : output_->deviceLost() ? RunEnd::Failed
+                                           : RunEnd::DataEnded;
+      if (endRun(end, true)) return;
       continue;
     }
     endRun(result == DecodeResult::Failure ? RunEnd::Failed : RunEnd::StopAsked, false);
@@ -82,7 +85,7 @@ DecodeResult Player::decodeLoop() {
   for (;;) {
     if (stopRequested_.load()) return DecodeResult::StopRequested;
     if (runBlock_.block && static_cast<uint32_t>(runBlock_.spaceLeft) < handOnBelow) handOnBlock();
-    ensureBlock();
+    if (!ensureBlock()) return DecodeResult::Failure;  // the device is lost
     FillResult result;
     {
       std::lock_guard decode(decodeLock_);
@@ -102,10 +105,11 @@ DecodeResult Player::decodeLoop() {
   }
 }
 
-void Player::ensureBlock() {
-  if (runBlock_.block) return;
+bool Player::ensureBlock() {
+  if (runBlock_.block) return true;
   runBlock_.block = output_->acquireBlock();
   runBlock_.spaceLeft = runBlock_.capacity;
+  return runBlock_.block != nullptr;
 }
 
 void Player::handOnBlock() {
@@ -168,7 +172,7 @@ bool Player::drainOutput() {
     startHeldDevice();
     platform::sleepMs(kDrainPollMs);
     if (seekPending_.load()) return false;
-    if (stopRequested_.load()) return true;
+    if (stopRequested_.load() || output_->deviceLost()) return true;
   }
   return true;
 }

@@ -115,7 +115,13 @@ bool OutputQueue::allocateBlocks() {
 }
 
 OutputBlock* OutputQueue::acquireBlock() {
-  blockFreeEvent_.wait();
+  // A lost device either stops returning blocks (which would hold the decoding
+  // thread here for ever) or, with SDL, goes on taking them into nowhere; so
+  // the device is asked once a block and now and then while waiting.
+  if (deviceLost()) return nullptr;
+  while (!blockFreeEvent_.waitFor(kLossPollMs)) {
+    if (deviceLost()) return nullptr;
+  }
   std::lock_guard queue(queueLock_);
   return &blocks_[nextBlock_];
 }
@@ -167,6 +173,11 @@ void OutputQueue::setDevicePaused(bool paused) {
     device_->pause();
   else
     device_->restart();
+}
+
+bool OutputQueue::deviceLost() const {
+  std::lock_guard device(deviceLock_);
+  return device_ && device_->lost();
 }
 
 uint32_t OutputQueue::playedFrames() const {

@@ -38,6 +38,8 @@ class OutputQueue {
   static constexpr uint32_t kDefaultQueueLengthMs = 1000;
   static constexpr uint32_t kMinQueueLengthMs = 10;
   static constexpr uint32_t kFullVolume = 0xFFFFFFFF;
+  // How often a wait for a free block asks whether the device is lost.
+  static constexpr uint32_t kLossPollMs = 100;
 
   explicit OutputQueue(platform::AudioBackend& backend);
   ~OutputQueue();
@@ -52,7 +54,8 @@ class OutputQueue {
   // the same format) and allocates the blocks; false leaves the queue closed,
   // also for a format that is not an output format.
   bool openForFormat(uint32_t channels, uint32_t sampleRate, uint32_t bitsPerSample);
-  // Decoding thread. Waits until a block is free and returns the next one.
+  // Decoding thread. Waits until a block is free and returns the next one;
+  // none once the device is lost.
   OutputBlock* acquireBlock();
   // Decoding thread. Writes the block (its filled count) to the device; an empty
   // block only signals that the next block is free again.
@@ -70,6 +73,8 @@ class OutputQueue {
   // Frames the device has played since its last open or reset; 0 without a device.
   uint32_t playedFrames() const;
   bool allPlayed() const;
+  // The open device has gone away or stopped playing; a run cannot go on.
+  bool deviceLost() const;
   int64_t framesQueued() const;
   void setVolume(uint32_t level);
   uint32_t volume() const;

@@ -105,7 +105,7 @@ class Player : private DecoderClient {
   // asked for or it fails.
   DecodeResult decodeLoop();
   // Takes a free block (waiting for the device) when none is held.
-  void ensureBlock();
+  bool ensureBlock();  // false: the device is lost
   // Hands the held block on with its filled bytes and forgets it.
   void handOnBlock();
   void queueBlock(OutputBlock* block, uint32_t n);

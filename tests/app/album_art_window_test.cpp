@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -60,7 +61,7 @@ TEST_F(AlbumArtWindow, StepsWithinASecondDecodeOnceASecondAfterTheLast) {
   EXPECT_EQ(window_->albumArtShows(), 0);
   EXPECT_EQ(onScreen(), background());
   platform::advanceTime(ui_.clock(), 10);  // 2000 ms after the start
-  EXPECT_EQ(window_->albumArtShows(), 1);
+  EXPECT_TRUE(waitForArtShows(1));
   EXPECT_TRUE(near(inFace(), kRed));
   EXPECT_TRUE(near(onScreen(), kRed));
 
@@ -75,7 +76,7 @@ TEST_F(AlbumArtWindow, StepsWithinASecondDecodeOnceASecondAfterTheLast) {
   EXPECT_TRUE(timerRunning(app::timer::AlbumArt));
 
   platform::advanceTime(ui_.clock(), 10);
-  EXPECT_EQ(window_->albumArtShows(), 2);
+  EXPECT_TRUE(waitForArtShows(2));
   EXPECT_FALSE(timerRunning(app::timer::AlbumArt));
   EXPECT_TRUE(near(inFace(), kBlue));
   EXPECT_TRUE(near(onScreen(), kBlue));
@@ -86,10 +87,11 @@ TEST_F(AlbumArtWindow, StepsWithinASecondDecodeOnceASecondAfterTheLast) {
 TEST_F(AlbumArtWindow, AFolderWithoutAPictureBringsTheBackgroundBack) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_TRUE(waitForArtShows(1));
   ASSERT_TRUE(near(onScreen(), kRed));
   key(platform::KeyRight);
   platform::advanceTime(ui_.clock(), 1000);
-  EXPECT_EQ(window_->albumArtShows(), 2);
+  EXPECT_TRUE(waitForArtShows(2));
   EXPECT_EQ(inFace(), background());
   EXPECT_EQ(onScreen(), background());
 }
@@ -97,6 +99,7 @@ TEST_F(AlbumArtWindow, AFolderWithoutAPictureBringsTheBackgroundBack) {
 TEST_F(AlbumArtWindow, ClearingThePlaylistLeavesTheLastPicture) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_TRUE(waitForArtShows(1));
   ASSERT_TRUE(near(onScreen(), kRed));
   window_->playlist()->replaceEntries({}, 0, window_->playlist()->playingIndex());
   window_->startAlbumArtTimer(1000);  // as the playlist editor does after a change
@@ -105,6 +108,32 @@ TEST_F(AlbumArtWindow, ClearingThePlaylistLeavesTheLastPicture) {
   EXPECT_TRUE(timerRunning(app::timer::AlbumArt));  // it keeps trying
   EXPECT_TRUE(near(inFace(), kRed));
   EXPECT_TRUE(near(onScreen(), kRed));
+}
+
+// A cover that takes libjpeg seconds (progressive, four components, noise
+// that does not compress): the face answers a key at once while it decodes.
+TEST_F(AlbumArtWindow, AKeyPressedWhileAHugeCoverDecodesIsAnsweredAtOnce) {
+  test::JpegRecipe recipe;
+  recipe.width = recipe.height = 4000;
+  recipe.colours = test::JpegColours::AdobeCmyk;
+  recipe.scans = test::JpegScans::Progressive;
+  recipe.colour = [](int x, int y) {
+    const uint32_t h =
+        (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+    return platform::Colour{static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8),
+                            static_cast<uint8_t>(h >> 16)};
+  };
+  test::writeBytes(folder_.path() + "red/Folder.jpg", test::makeJpeg(recipe));
+  ASSERT_TRUE(start());
+  platform::advanceTime(ui_.clock(), 1990);
+  const auto pressed = std::chrono::steady_clock::now();
+  platform::advanceTime(ui_.clock(), 10);  // the art timer fires: the decode begins
+  key(platform::KeyDown);
+  EXPECT_EQ(text(face::TextSlot::VolumeText), u"95%");
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(100));
+  EXPECT_EQ(window_->albumArtShows(), 0);  // still decoding
+  EXPECT_TRUE(waitForArtShows(1, 60000));
+  EXPECT_NE(inFace(), background());
 }
 
 }  // namespace

@@ -536,6 +536,7 @@ TEST_F(EditorWindow, TheAlbumArtFollowsTheSelectedEntryThroughMovesAndDeletions)
   app::savePlaylist(folder_.path16(), app::Playlist(songsOf("FAB"), 0));
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
+  ASSERT_TRUE(waitForArtShows(1));
   const auto inBox = [&] { return window_->skin().faceBuffer().pixel(kInArtBox.x, kInArtBox.y); };
   const auto background = window_->skin().background().surface.pixel(kInArtBox.x, kInArtBox.y);
   ASSERT_TRUE(near(inBox(), kRed));
@@ -551,7 +552,7 @@ TEST_F(EditorWindow, TheAlbumArtFollowsTheSelectedEntryThroughMovesAndDeletions)
   openEditor();
   entryAction(2, lists::entry_menu::Delete);  // current and last: A becomes current
   closeEditor();
-  EXPECT_EQ(inBox(), background);
+  EXPECT_TRUE(pumpUntil([&] { return inBox() == background; }));
   EXPECT_EQ(text(face::TextSlot::TitleText), u"First");
 }
 

@@ -130,6 +130,12 @@ class MainWindowHarness : public ::testing::Test {
     platform::pumpMessages();
   }
 
+  // Pumps until the album art worker's pictures have been drawn n times in
+  // all: the worker decodes in real time, whatever the test's clock says.
+  bool waitForArtShows(int32_t n, int ms = 5000) {
+    return pumpUntil([&] { return window_->albumArtShows() >= n; }, ms);
+  }
+
   bool timerRunning(uint32_t id) const {
     return platform::UiSession::current()->timers().running(window_->window(), id);
   }

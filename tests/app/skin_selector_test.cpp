@@ -263,7 +263,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
 TEST_F(SkinSelectorTest, ATapLoadsTheSkinAtOnceAndClosesTheSelector) {
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
-  ASSERT_EQ(window_->albumArtShows(), 1);
+  ASSERT_TRUE(waitForArtShows(1));
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
   const int32_t row = rowOf(u"default-240-320.sk2");
@@ -278,7 +278,7 @@ TEST_F(SkinSelectorTest, ATapLoadsTheSkinAtOnceAndClosesTheSelector) {
   EXPECT_EQ(skin.faceHeight(), 30);
   EXPECT_EQ(window_->settings().skinFileName, u"default-240-320.sk2");
   // The art boxes and sliders of the new face buffer.
-  EXPECT_EQ(window_->albumArtShows(), 2);
+  EXPECT_TRUE(waitForArtShows(2));
   EXPECT_TRUE(near(skin.faceBuffer().pixel(kInBox.x, kInBox.y), kRed));
   expectSlidersRedrawn(skin, window_->tables(), skins_ + "default-240-320.sk2");
   // The screen shows the new face: the art and a background pixel.
@@ -356,6 +356,7 @@ TEST_F(SkinSelectorTest, ASkinThatDoesNotLoadKeepsTheOldSkinAndTheSelector) {
     test::writeBytes(skins_ + c.name, otherVersionBytes());
     ASSERT_TRUE(start());
     platform::advanceTime(ui_.clock(), 2000);
+    ASSERT_TRUE(waitForArtShows(1));
     const std::vector<uint16_t> before = pixels(window_->skin().faceBuffer());
     const platform::Window list = openSelector();
     ASSERT_NE(list, platform::kNoWindow);
@@ -499,9 +500,10 @@ TEST_F(DefaultSkinSwitch, TheFaceSlidersArtAndMenuFollowAndTheNextStartUsesTheCh
   ASSERT_TRUE(start());
   platform::advanceTime(ui_.clock(), 2000);
   ASSERT_EQ(window_->skin().faceWidth(), 240);
-  ASSERT_EQ(window_->albumArtShows(), 1);
+  ASSERT_TRUE(waitForArtShows(1));
 
   choose(u"default-480-640.sk2");
+  ASSERT_TRUE(waitForArtShows(2));
   expectFace(480, 536, "default-480-640.sk2");
   EXPECT_EQ(window_->albumArtShows(), 2);
   EXPECT_TRUE(platform::savePng(window_->skin().faceBuffer(), renders_ + "face-480-640.png"));
@@ -512,6 +514,7 @@ TEST_F(DefaultSkinSwitch, TheFaceSlidersArtAndMenuFollowAndTheNextStartUsesTheCh
   softKey(app::kRightSoftKeyCommand);
 
   choose(u"default-240-320.sk2");
+  ASSERT_TRUE(waitForArtShows(3));
   expectFace(240, 268, "default-240-320.sk2");
   EXPECT_EQ(window_->albumArtShows(), 3);
   saveScreen("face-240-320");

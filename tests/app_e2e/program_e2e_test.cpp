@@ -258,6 +258,32 @@ TEST(ProgramE2e, WithoutADisplayTheStartSaysSoAndEndsWithItsOwnCode) {
   EXPECT_LT(seconds, 1.0);
 }
 
+// Headless, the loop waits on its own queue up to the next timer (the clock's
+// minute): the close request must wake it at once, and end the program as
+// the close request does.
+TEST(ProgramE2e, CloseSignalsEndAHeadlessPlayerAtOnce) {
+  for (int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ready());
+    Child player(folder.path() + "quorvane", kQuietChild);
+    ASSERT_TRUE(player.started());
+    const std::string name = socketOf(folder.path());
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (!listening(name) && Clock::now() < end && !player.waitExit(0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(listening(name));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // settled in its wait
+    const auto sent = Clock::now();
+    player.signal(number);
+    EXPECT_EQ(player.waitExit(10000), 0);
+    const auto took = Clock::now() - sent;
+    EXPECT_LT(took, std::chrono::milliseconds(400))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));
+  }
+}
+
 TEST(ProgramE2e, TheSameFolderRunsOnceForEachUser) {
   ProgramFolder folder;
   ASSERT_TRUE(folder.ready());

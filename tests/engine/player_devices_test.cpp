@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -84,6 +85,38 @@ TEST(PlayerDevices, SdlDummyDriverPlaysAShortRunInRealTime) {
   const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   EXPECT_GE(elapsedMs, 950);
   EXPECT_LT(elapsedMs, 1750);
+}
+
+// A device that goes away (its sound server ended) stops returning blocks: the
+// run must end with the failure flag whether the decoding thread was waiting
+// for a free block or draining the end, and the next play opens a new device.
+TEST(PlayerDevices, LostDeviceEndsTheRunAsFailedAndTheNextPlayOpensAgain) {
+  struct Case {
+    const char* where;
+    uint32_t totalSamples;  // 441000: longer than the queue; 20000: fits in it
+  };
+  for (const Case& c : {Case{"waiting for a block", 441000}, Case{"draining", 20000}}) {
+    SCOPED_TRACE(c.where);
+    TestSourceOptions source{.totalSamples = c.totalSamples};
+    platform::OfflineAudioOptions audio;
+    audio.framesPerSecond = 441000;
+    audio.loseAfterBlocks = 1;
+    audio.monitor = std::make_shared<platform::OfflineAudioMonitor>();
+    platform::MessageQueue messages;
+    auto player = engine::Player::create(
+        {platform::makeOfflineAudioBackend(audio), testSourceFactory(source)});
+    player->setNotifyWindow(&messages);
+    ASSERT_TRUE(player->open(u"test:a"));
+    for (int run = 1; run <= 2; ++run) {
+      ASSERT_TRUE(player->play());
+      ASSERT_TRUE(messages.waitFor(isStopped, 3000)) << "run " << run;
+      auto taken = messages.take();
+      auto stopped = std::find_if(taken.begin(), taken.end(), isStopped);
+      EXPECT_EQ(stopped->second, static_cast<intptr_t>(engine::RunEnd::Failed));
+      EXPECT_EQ(audio.monitor->openCalls.load(), static_cast<uint32_t>(run));
+      EXPECT_EQ(audio.monitor->openStreams.load(), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ class AudioDevice {
   virtual uint32_t position() const = 0;
   // Packed stereo level: low 16 bits left, high 16 bits right, 0xFFFF is full.
   virtual void setVolume(uint32_t level) = 0;
+  // True once the output has gone away (unplugged, the sound server ended) or
+  // stopped taking data while running: nothing written will play any more.
+  // Cheap; may be polled.
+  virtual bool lost() const { return false; }
 };
 
 class AudioBackend {
@@ -99,6 +103,7 @@ struct OfflineAudioOptions {
   bool noDevice = false;         // hasDevice() answers false
   int busyOpens = 0;             // the first this many opens answer Busy
   bool failOpens = false;        // every open answers Failed
+  int loseAfterBlocks = 0;       // > 0: each stream is lost once it has played this many blocks
   std::shared_ptr<OfflineAudioMonitor> monitor;  // may be empty
 };
 

@@ -30,6 +30,7 @@ class OfflineAudioDevice final : public AudioDevice {
         sink_(options.sink),
         framesPerSecond_(options.framesPerSecond),
         stepFrames_(std::max<uint32_t>(1, options.framesPerSecond / kStepsPerSecond)),
+        loseAfterBlocks_(options.loseAfterBlocks),
         monitor_(options.monitor) {}
 
   ~OfflineAudioDevice() override {
@@ -97,6 +98,11 @@ class OfflineAudioDevice final : public AudioDevice {
     return position_;
   }
 
+  bool lost() const override {
+    std::lock_guard lock(mutex_);
+    return lost_;
+  }
+
   void setVolume(uint32_t level) override {
     {
       std::lock_guard lock(mutex_);
@@ -128,7 +134,8 @@ class OfflineAudioDevice final : public AudioDevice {
     Clock::time_point anchor;
     uint64_t anchorFrames = 0;  // frames played since the anchor
     while (!stopping_) {
-      if (paused_ || queue_.empty()) {
+      if (paused_ || queue_.empty() ||
+          lost_) {  // a lost stream keeps its blocks, like a dead server
         changed_.wait(lock);
         anchored = false;
         continue;
@@ -176,6 +183,7 @@ class OfflineAudioDevice final : public AudioDevice {
     if (sink_ && block->length > 0) sink_(format_, block->data, block->length);
     position_ += framesOf(*block) - frontFrames_;
     frontFrames_ = 0;
+    if (loseAfterBlocks_ > 0 && ++blocksPlayed_ >= loseAfterBlocks_) lost_ = true;
     returning_ = true;
     lock.unlock();
     returnBlock(block);
@@ -189,6 +197,7 @@ class OfflineAudioDevice final : public AudioDevice {
   const PcmSink sink_;
   const uint32_t framesPerSecond_;
   const uint32_t stepFrames_;
+  const int loseAfterBlocks_;
   const std::shared_ptr<OfflineAudioMonitor> monitor_;
 
   // Guards the fields below. Taken by the caller's thread and the playing
@@ -200,6 +209,8 @@ class OfflineAudioDevice final : public AudioDevice {
   uint32_t position_ = 0;            // frames played since open or reset
   uint32_t volume_ = 0xFFFFFFFF;     // remembered only: the sink gets the bytes unscaled
   uint64_t resets_ = 0;              // counts resets, so a waiting step notices one
+  int blocksPlayed_ = 0;             // counted only while a loss is to come
+  bool lost_ = false;                // plays nothing more once set
   bool paused_ = false;
   bool stopping_ = false;
   bool returning_ = false;  // the playing thread is inside the block-done callback

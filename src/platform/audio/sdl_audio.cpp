@@ -9,7 +9,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -52,17 +54,34 @@ class SdlAudioSession {
   // its devices (-1) may still play through its default one.
   bool hasOutput() const { return SDL_GetNumAudioDevices(0) != 0; }
 
+  // A driver whose server went away keeps answering from its dead connection
+  // (SDL's PulseAudio driver connects once, at init), so the next open starts
+  // SDL audio afresh. Any thread.
+  void markStale() { stale_ = true; }
+  bool isStale() const { return stale_; }
+
  private:
   SdlAudioSession() = default;
+  std::atomic<bool> stale_{false};
 };
 
-// SDL's buffer in frames: a power of two near 20 ms, so the position moves
-// smoothly without making the callback too frequent.
+// SDL's buffer in frames: the power of two at or above about 85 ms (4096 at
+// 44.1 and 48 kHz). SDL's PulseAudio driver asks the server to hold no more
+// than one buffer, so this is what rides out a busy moment of SDL's thread;
+// pause and seek still answer within it.
 uint16_t bufferFramesFor(uint32_t sampleRate) {
   uint32_t frames = 256;
-  while (frames < 4096 && frames < sampleRate / 50) frames *= 2;
+  while (frames < 32768 && frames < sampleRate / 12) frames *= 2;
   return static_cast<uint16_t>(frames);
 }
+
+// A running device that has not asked for data for this long, with data
+// waiting, is taken for lost: SDL's PulseAudio driver does not notice a server
+// that died and simply stops pulling. Its first pull after a start may take
+// over a second (the server fills its buffer before it asks again), so that
+// wait is allowed longer.
+constexpr auto kStallLimit = std::chrono::milliseconds(1500);
+constexpr auto kFirstPullLimit = std::chrono::milliseconds(4000);
 
 bool isBusyError(const char* message) {
   std::string text(message ? message : "");
@@ -108,6 +127,8 @@ class SdlAudioDevice final : public AudioDevice {
     if (id_ == 0)
       return isBusyError(SDL_GetError()) ? AudioOpenResult::Busy : AudioOpenResult::Failed;
     bufferFrames_ = obtained.samples;
+    lastPull_ = std::chrono::steady_clock::now();
+    pulledSinceStart_ = false;
     SDL_PauseAudioDevice(id_, 0);
     return AudioOpenResult::Ok;
   }
@@ -138,6 +159,8 @@ class SdlAudioDevice final : public AudioDevice {
     {
       std::lock_guard lock(mutex_);
       paused_ = false;
+      lastPull_ = std::chrono::steady_clock::now();  // a pause is not a stall
+      pulledSinceStart_ = false;
     }
     SDL_PauseAudioDevice(id_, 0);
   }
@@ -174,6 +197,20 @@ class SdlAudioDevice final : public AudioDevice {
     volume_ = level;
   }
 
+  // SDL reports a removed device (a server gone, a DAC unplugged) as stopped.
+  bool lost() const override {
+    bool stalled;
+    {
+      std::lock_guard lock(mutex_);
+      stalled = !paused_ && !queue_.empty() &&
+                std::chrono::steady_clock::now() - lastPull_ >
+                    (pulledSinceStart_ ? kStallLimit : kFirstPullLimit);
+    }
+    if (!stalled && SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) return false;
+    session_->markStale();
+    return true;
+  }
+
  private:
   static void SDLCALL pullThunk(void* self, Uint8* stream, int length) {
     static_cast<SdlAudioDevice*>(self)->pull(stream, static_cast<uint32_t>(std::max(length, 0)));
@@ -187,7 +224,9 @@ class SdlAudioDevice final : public AudioDevice {
     bool finishedAny = false;
     {
       std::lock_guard lock(mutex_);
+      lastPull_ = std::chrono::steady_clock::now();
       if (!paused_) {
+        pulledSinceStart_ = true;
         filled = pullFrames(out, wanted, finishedAny);
         outputFrames_ += wanted;
       }
@@ -262,6 +301,8 @@ class SdlAudioDevice final : public AudioDevice {
   uint32_t bufferFrames_ = 0;         // SDL's buffer; set by open
   uint32_t volume_ = kFullVolume;     // packed stereo level applied while pulling
   bool paused_ = false;               // pulls play silence and keep the position
+  std::chrono::steady_clock::time_point lastPull_;  // SDL's last pull, or the last start
+  bool pulledSinceStart_ = false;                   // a running pull came after the last start
   bool stopping_ = false;
   bool returning_ = false;  // the returning thread is inside the block-done callback
 
@@ -286,18 +327,26 @@ class SdlAudioBackend final : public AudioBackend {
   AudioOpenResult open(const PcmFormat& format, BlockDoneCallback onBlockDone,
                        std::unique_ptr<AudioDevice>& device) override {
     auto audio = session();
-    if (!audio || !audio->hasOutput()) return AudioOpenResult::NoDevice;
+    if (!audio || !audio->hasOutput()) {
+      if (audio) audio->markStale();
+      return AudioOpenResult::NoDevice;
+    }
     if (!isOpenableFormat(format)) return AudioOpenResult::Failed;
     auto opened = std::make_unique<SdlAudioDevice>(format, std::move(onBlockDone), audio);
     AudioOpenResult result = opened->open();
-    if (result == AudioOpenResult::Ok) device = std::move(opened);
+    if (result == AudioOpenResult::Ok)
+      device = std::move(opened);
+    else
+      audio->markStale();  // the server may be back by the next open
     return result;
   }
 
  private:
-  // SDL audio starts on first use; a failed start is tried again next time.
+  // SDL audio starts on first use; a failed or stale start is tried again next time.
   std::shared_ptr<SdlAudioSession> session() {
     std::lock_guard lock(mutex_);
+    if (session_ && session_->isStale())
+      session_.reset();  // quits SDL audio once no device holds it
     if (!session_) session_ = SdlAudioSession::start();
     return session_;
   }

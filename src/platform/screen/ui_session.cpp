@@ -92,10 +92,18 @@ std::unique_ptr<UiSession> UiSession::open(const UiOptions& options) {
   s->nextClockTick_ = s->clock_->nowMs() + msUntilNextMinute();
   g_session = s.get();
   publishQueue(s->queue_);
+  // SDL's own handlers only queue a quit event, which a loop waiting on
+  // anything else sees at its next timer.
+  s->closeSignals_ = CloseSignals::watch([raw] {
+    InputEvent close;
+    close.kind = InputEvent::Kind::CloseProgram;
+    raw->postInput(close);
+  });
   return s;
 }
 
 UiSession::~UiSession() {
+  closeSignals_.reset();  // its posts need queue_
   if (windows_) windows_->destroyAll();
   // Posts from other threads stop here; the wake-up they call needs the screen.
   publishQueue(nullptr);

@@ -21,6 +21,7 @@
 #include "platform/screen/ui_queue.h"
 #include "platform/screen/window_manager.h"
 #include "platform/system/clock.h"
+#include "platform/system/close_signals.h"
 
 namespace qv::platform {
 
@@ -118,6 +119,8 @@ class UiSession {
   std::unique_ptr<Screen> screen_;
   Waker waker_;
   std::shared_ptr<UiQueue> queue_;
+  // Posts the close request to queue_ from its own thread; ended first.
+  std::unique_ptr<CloseSignals> closeSignals_;
   std::unique_ptr<WindowManager> windows_;
   TimerTable timers_;
   std::deque<QueuedItem> pending_;  // taken from the queue, not yet handled

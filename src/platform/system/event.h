@@ -1,7 +1,9 @@
 #pragma once
 // A manual-reset event: stays signalled until reset, releasing every waiter.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace qv::platform {
@@ -21,6 +23,11 @@ class ManualResetEvent {
   void wait() {
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return signalled_; });
+  }
+  // False when the time ran out first.
+  bool waitFor(uint32_t ms) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; });
   }
   bool isSet() {
     std::lock_guard lock(mutex_);
