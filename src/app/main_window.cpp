@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
+#include "app/playlist/resume_file.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
 #include "art/album_art.h"
@@ -151,6 +152,8 @@ bool MainWindow::startUp() {
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
+  resume_ = ResumeKeeper(loadResumeFile(programFolder_));
+  playlist_->setResumeKeeper(&resume_);
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
   browser_.initialise(player_->filePatterns());  // reads the playlist too
@@ -164,7 +167,35 @@ bool MainWindow::startUp() {
   face_.setText(face::TextSlot::ElapsedText, u"00:00");
   face_.setText(face::TextSlot::RemainingText, u"00:00");
   platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
+  showResumePlace();
   return true;
+}
+
+void MainWindow::showResumePlace() {
+  const Playlist& list = playlist_->playlist;
+  const int32_t current = list.current();
+  if (!list.holds(current) || !resume_.mayResume(current, list.entry(current))) return;
+  if (!player_->open(list.entry(current))) return;  // a missing file starts nothing
+  const int32_t place = resume_.startPlace(current, list.entry(current), player_->duration());
+  if (place <= 0) {
+    player_->close();
+    return;
+  }
+  player_->seek(place);
+  playlist_->playingIndex = current;
+  resume_.arrived(list.entry(current));
+  showPosition();
+}
+
+void MainWindow::saveResumePlace() {
+  if (!playlist_ || !player_) return;
+  const int32_t index = playlist_->playingIndex;
+  const Playlist& list = playlist_->playlist;
+  if (list.holds(index))
+    resume_.heard(index, list.entry(index), player_->position(), player_->duration());
+  else
+    resume_.heard(-1, {}, 0, 0);
+  saveResumeFile(programFolder_, resume_.record());
 }
 
 // The class of the list window, in the skin's list colours, with soft-key bar 302.
@@ -193,6 +224,7 @@ void MainWindow::destroyed() {
 }
 
 void MainWindow::closeRequested() {
+  saveResumePlace();
   if (playlist_) playlist_->save(programFolder_);
   if (player_) saveSettings({programFolder_, *player_, *this}, settings_);
 }
@@ -511,6 +543,9 @@ void MainWindow::timerFired(uint32_t id) {
     case timer::Sleep:
       sleepMinuteTick();
       break;
+    case timer::Resume:
+      saveResumePlace();
+      break;
     default:
       break;
   }
@@ -537,11 +572,16 @@ void MainWindow::playerStateChanged(engine::PlayerState state) {
   if (state == engine::PlayerState::Playing) {
     platform::setTimer(window_, timer::Position, timer::kPositionMs);
     platform::setTimer(window_, timer::KeepAwake, timer::kKeepAwakeMs);
+    platform::setTimer(window_, timer::Resume, timer::kResumeMs);
   } else {
     platform::killTimer(window_, timer::Position);
     platform::killTimer(window_, timer::KeepAwake);
+    platform::killTimer(window_, timer::Resume);
   }
   if (playlist_) playlist_->playerStateChanged(state);
+  // A new run (a new entry), a pause and a stop are written at once; the
+  // advance after a track has had its say above.
+  if (state != engine::PlayerState::Playing) saveResumePlace();
 }
 
 // ---- What the settings, the playlist and the face ask of the window ----

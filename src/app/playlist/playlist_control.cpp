@@ -52,11 +52,13 @@ void PlaylistControl::stopOwnRun() {
 
 bool PlaylistControl::playEntry() {
   bool dropped = false;
+  leaveLoadedEntry();
   for (;;) {
     stopOwnRun();
     if (!playlist.holds(playingIndex)) break;  // asked for an entry that is not there
     if (player_.open(playlist.entry(playingIndex))) {
       playlist.setCurrent(playingIndex);
+      continueLongEntry(playlist.entry(playingIndex));
       player_.play();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -190,6 +192,7 @@ int32_t PlaylistControl::randomOtherEntry(int32_t previous) {
 }
 
 void PlaylistControl::endOfList() {
+  leaveLoadedEntry();
   playingIndex = -1;
   player_.close();
   screen_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
@@ -206,9 +209,22 @@ void PlaylistControl::playerStateChanged(engine::PlayerState state) {
 }
 
 void PlaylistControl::stopForRemoval() {
+  leaveLoadedEntry();
   stopOwnRun();
   playingIndex = -1;
   screen_.setIndicator(Indicator::Playing, false);
+}
+
+void PlaylistControl::leaveLoadedEntry() {
+  if (resume_) resume_->left(player_.position(), player_.duration());
+}
+
+// A seek while stopped moves the source: the run about to start begins there.
+void PlaylistControl::continueLongEntry(const std::u16string& path) {
+  if (!resume_) return;
+  const int32_t place = resume_->longEntryPlace(path, player_.duration());
+  if (place > 0) player_.seek(place);
+  resume_->arrived(path);
 }
 
 void PlaylistControl::updateTitleTexts() {

@@ -14,6 +14,7 @@
 
 #include "app/playlist/playlist.h"
 #include "app/playlist/playlist_screen.h"
+#include "app/playlist/resume_keeper.h"
 #include "engine/player.h"
 
 namespace qv::app {
@@ -26,6 +27,10 @@ class PlaylistControl {
   // player and screen outlive this object. An empty random source is replaced
   // by a generator seeded from the system.
   PlaylistControl(engine::Player& player, PlaylistScreen& screen, RandomSource random = {});
+
+  // Long entries continue where they were left, and the keeper hears of each
+  // entry the Player takes and lets go. keeper outlives this object; null: none.
+  void setResumeKeeper(ResumeKeeper* keeper) { resume_ = keeper; }
 
   // Reads playlist.qpl and makes current a valid entry (0 when it is not).
   void load(const std::u16string& programFolder);
@@ -76,10 +81,15 @@ class PlaylistControl {
   void showNewCurrent(uint32_t artDelayMs);
   int32_t randomOtherEntry(int32_t previous);
   void endOfList();
+  // Tells the keeper where the Player's entry is left, while it still holds it.
+  void leaveLoadedEntry();
+  // A long entry just opened continues at its kept place.
+  void continueLongEntry(const std::u16string& path);
 
   engine::Player& player_;
   PlaylistScreen& screen_;
   RandomSource random_;
+  ResumeKeeper* resume_ = nullptr;
 };
 
 }  // namespace qv::app
