@@ -732,6 +732,8 @@ class ResumeE2e : public SessionE2e {
     if (start == std::string::npos) return std::nullopt;
     const std::optional<size_t> at = placeInSong(decoded_, played, start, kNoiseBytesPerSecond);
     if (!at) return std::nullopt;
+    std::printf("[ measure  ] the sound continued from %.1f ms of the song\n",
+                *at * 1000.0 / kNoiseBytesPerSecond);
     return *at * 1000.0 / kNoiseBytesPerSecond;
   }
 
