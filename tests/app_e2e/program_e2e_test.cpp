@@ -307,6 +307,10 @@ TEST(ProgramE2e, LosingTheDisplayWhilePlayingWritesBothFilesAndEndsWithItsCode) 
   app::AppSettings expected;
   expected.volume = 95;
   EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(expected));
+  // The place in the playing entry too (its start wrote 0).
+  const app::ResumeRecord place = app::loadResumeFile(folder.path16());
+  EXPECT_EQ(place.playingIndex, 1);
+  EXPECT_GT(place.playing.positionMs, 0u);
 }
 
 // A session inside this process, so the test can drive it: SDL's disk audio
