@@ -798,6 +798,8 @@ TEST_F(ResumeE2e, EndedFromOutsideTheNextStartContinuesNoEarlierThanItsLastPlace
     ASSERT_GE(fileSize(audio), wanted) << "the player did not play";
     player.signal(c.signal);
     ASSERT_TRUE(player.waitExit(10000));
+    // No later than what reached the device's file (its leading silence too).
+    const double playedMs = fileSize(audio) * 1000.0 / kNoiseBytesPerSecond;
 
     ASSERT_TRUE(start());
     platform::pumpMessages();
@@ -805,7 +807,7 @@ TEST_F(ResumeE2e, EndedFromOutsideTheNextStartContinuesNoEarlierThanItsLastPlace
     const std::optional<double> from = playedFromMs();
     ASSERT_TRUE(from) << "the played sound is nowhere in the decode tool's PCM";
     EXPECT_GE(*from, c.atLeastMs);
-    EXPECT_LE(*from, c.playedSeconds * 1000.0);
+    EXPECT_LE(*from, playedMs);
     window_.reset();
   }
 }
