@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
+#include "app/playlist/resume_file.h"
 #include "app/playlist_name_dialog.h"
 #include "app/settings/settings_store.h"
 #include "app/user_messages.h"
@@ -186,6 +187,8 @@ bool MainWindow::startUp() {
   options_.load(programFolder_ + std::u16string(kOptionsFileName));
   platform::swapControllerConfirmButtons(options_.getBool(kSwapABOption, false));
   setTitlesFromTags(options_.getBool(kTitlesFromTagsKey, false));
+  resume_ = ResumeKeeper(loadResumeFile(programFolder_));
+  playlist_->setResumeKeeper(&resume_);
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
   browser_.initialise(player_->filePatterns());  // reads the playlist too
@@ -202,8 +205,36 @@ bool MainWindow::startUp() {
   face_.setText(face::TextSlot::ElapsedText, u"00:00");
   face_.setText(face::TextSlot::RemainingText, u"00:00");
   platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
+  showResumePlace();
   if (setup_.mediaControls) mediaControls_ = MediaControls::start(*this);
   return true;
+}
+
+void MainWindow::showResumePlace() {
+  const Playlist& list = playlist_->playlist();
+  const int32_t current = list.current();
+  if (!list.holds(current) || !resume_.mayResume(current, list.entry(current))) return;
+  if (!player_->open(list.entry(current))) return;  // a missing file starts nothing
+  const int32_t place = resume_.startPlace(current, list.entry(current), player_->duration());
+  if (place <= 0) {
+    player_->close();
+    return;
+  }
+  player_->seek(place);
+  playlist_->adoptLoadedEntry(current);
+  resume_.arrived(list.entry(current));
+  showPosition();
+}
+
+void MainWindow::saveResumePlace() {
+  if (!playlist_ || !player_) return;
+  const int32_t index = playlist_->playingIndex();
+  const Playlist& list = playlist_->playlist();
+  if (list.holds(index))
+    resume_.heard(index, list.entry(index), player_->position(), player_->duration());
+  else
+    resume_.heard(-1, {}, 0, 0);
+  saveResumeFile(programFolder_, resume_.record());
 }
 
 // The class of the list window, in the skin's list colours, with soft-key bar 302.
@@ -240,6 +271,7 @@ void MainWindow::destroyed() {
 void MainWindow::closeRequested() {
   if (closeHandled_) return;
   closeHandled_ = true;
+  saveResumePlace();
   int error = 0;
   if (playlist_ && !keepPlaylistFile_ && !playlist_->save(programFolder_, &error))
     show(MessageKind::Error, dialogs::unsavedFileText(playlistPath(programFolder_), error));
@@ -627,6 +659,9 @@ void MainWindow::timerFired(uint32_t id) {
     case timer::Sleep:
       sleepMinuteTick();
       break;
+    case timer::Resume:
+      saveResumePlace();
+      break;
     default:
       break;
   }
@@ -673,11 +708,16 @@ void MainWindow::playerStateChanged(engine::PlayerState state, engine::RunEnd en
   if (state == engine::PlayerState::Playing) {
     platform::setTimer(window_, timer::Position, timer::kPositionMs);
     platform::setTimer(window_, timer::KeepAwake, timer::kKeepAwakeMs);
+    platform::setTimer(window_, timer::Resume, timer::kResumeMs);
   } else {
     platform::killTimer(window_, timer::Position);
     platform::killTimer(window_, timer::KeepAwake);
+    platform::killTimer(window_, timer::Resume);
   }
   if (playlist_) playlist_->playerStateChanged(state, end);
+  // A new run (a new entry), a pause and a stop are written at once; the
+  // advance after a track has had its say above.
+  if (state != engine::PlayerState::Playing) saveResumePlace();
 }
 
 // ---- What the settings, the playlist and the face ask of the window ----

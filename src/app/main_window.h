@@ -2,8 +2,8 @@
 // The main window: its start-up (Player, settings, skin, playlist, display
 // texts, timers), the soft keys and the menu panel they open, the hardware
 // keys, the commands that buttons, keys and menu rows carry out, the timers,
-// the Player's state changes, and the exit that saves playlist.qpl and then
-// config.dat.
+// the Player's state changes, and the exit that saves resume.dat, playlist.qpl
+// and then config.dat.
 //
 // Thread: user-interface thread only. The Player reaches the window only by
 // posting MsgStateChanged, which arrives in order with every other message.
@@ -57,11 +57,13 @@ inline constexpr uint32_t Blanked = 3;    // while the screen is blanked
 inline constexpr uint32_t KeepAwake = 4;  // while the Player plays: the idle timer
 inline constexpr uint32_t Clock = 5;      // always
 inline constexpr uint32_t AlbumArt = 6;   // one-shot after the current entry changed
+inline constexpr uint32_t Resume = 7;     // while the Player plays: resume.dat
 inline constexpr uint32_t kPositionMs = 1000;
 inline constexpr uint32_t kBlankedMs = 1000;
 inline constexpr uint32_t kKeepAwakeMs = 10000;
 inline constexpr uint32_t kClockMs = 30000;
 inline constexpr uint32_t kFirstAlbumArtMs = 2000;
+inline constexpr uint32_t kResumeMs = kResumeSaveMs;
 }  // namespace timer
 
 // Volume keys and commands change the volume by this many percent.
@@ -143,6 +145,7 @@ class MainWindow final : public SettingsUi,
   MediaControls* mediaControls() { return mediaControls_.get(); }
   engine::PlayerState playerState() const override { return playerState_; }
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
+  const ResumeKeeper& resumeKeeper() const { return resume_; }
   const lists::MediaBrowser& browser() const { return browser_; }
 
   // SettingsUi
@@ -247,6 +250,11 @@ class MainWindow final : public SettingsUi,
   // Timer 2: one minute less, and the sleep action once none is left.
   void sleepMinuteTick();
   void showPosition();
+  // The start shows the current entry at the place it was left, loaded and
+  // sought, so the first Play continues there.
+  void showResumePlace();
+  // Writes resume.dat with what the Player's entry has been heard up to.
+  void saveResumePlace();
   // The current entry's album art into the face buffer, and the art boxes
   // onto the screen; nothing for an empty playlist.
   // Asks the art worker for the current entry's picture; artReady draws it.
@@ -272,6 +280,7 @@ class MainWindow final : public SettingsUi,
   bool closeHandled_ = false;  // the files were saved (or kept) for this exit
   skin::Skin skin_;
   face::Face face_{skin_, *this};
+  ResumeKeeper resume_;  // before playlist_, which refers to it
   std::unique_ptr<PlaylistControl> playlist_;
   // The options file beside config.dat, read at start-up and written at exit.
   OptionsFile options_;

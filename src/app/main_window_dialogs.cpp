@@ -70,7 +70,7 @@ void MainWindow::sleepMinuteTick() {
   if (sleepMode_.countDownMinute() > 0) return;
   platform::killTimer(window_, timer::Sleep);
   if (settings_.sleepAction == static_cast<int32_t>(SleepAction::CloseApplication)) {
-    platform::sendMessage(window_, platform::MsgClose);  // saves both files, then ends
+    platform::sendMessage(window_, platform::MsgClose);  // saves the files, then ends
     return;
   }
   // Stops without advancing, unloads the song and forgets which one played.

@@ -28,11 +28,13 @@
 
 #include "app/main_window.h"
 #include "app/playlist/playlist_file.h"
+#include "app/playlist/resume_file.h"
 #include "app/settings/settings_file.h"
 #include "lists/editor_menus.h"
 #include "lists/list_window.h"
 #include "lists/menu_panel.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/graphics/colour.h"
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/ui_automation.h"
@@ -354,6 +356,10 @@ TEST(ProgramE2e, LosingTheDisplayWhilePlayingWritesBothFilesAndEndsWithItsCode) 
   app::AppSettings expected;
   expected.volume = 95;
   EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(expected));
+  // The place in the playing entry too (its start wrote 0).
+  const app::ResumeRecord place = app::loadResumeFile(folder.path16());
+  EXPECT_EQ(place.playingIndex, 1);
+  EXPECT_GT(place.playing.positionMs, 0u);
 }
 
 // A session inside this process, so the test can drive it: SDL's disk audio
@@ -707,6 +713,152 @@ TEST_F(SessionE2e, AnEntryMovedInThePlaylistEditorIsSavedInItsNewPlaceAtExit) {
   const std::vector<std::u16string> moved = {folder_.entries()[1], folder_.entries()[0]};
   EXPECT_EQ(readBytes(folder_.path() + "playlist.qpl"),
             app::encodePlaylistFile(app::Playlist(moved, 1)));
+}
+
+// A song of noise that never repeats, 16-bit stereo at 44100 Hz with no zero
+// sample, so any second of it is found at one place only.
+constexpr uint32_t kNoiseFrameBytes = 4;
+constexpr uint32_t kNoiseBytesPerSecond = 44100 * kNoiseFrameBytes;
+void writeNoiseSong(const std::string& path, uint32_t seconds) {
+  const platform::PcmFormat format = platform::makePcmFormat(2, 44100, 16);
+  platform::WavFileWriter writer;
+  writer.open(path, format);
+  std::vector<int16_t> samples;
+  uint32_t x = 37;
+  for (uint32_t i = 0; i < seconds * 44100 * 2; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const auto v = static_cast<int16_t>(static_cast<int32_t>((x >> 16) % 16000) - 8000);
+    samples.push_back(v == 0 ? 1 : v);
+  }
+  const std::vector<uint8_t> bytes = bytesOf(samples);
+  writer.write(format, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  writer.close();
+}
+
+// The PCM the decode tool plays of a song: its output file's data chunk.
+std::vector<uint8_t> decodedPcm(const std::string& song, const std::string& out) {
+  if (test::runProgram("quorvane-decode", "'" + song + "' '" + out + "'").exitCode != 0) return {};
+  const std::vector<uint8_t> wav = readBytes(out);
+  const std::string_view text(reinterpret_cast<const char*>(wav.data()), wav.size());
+  const size_t data = text.find("data");
+  return data == std::string_view::npos || data + 8 > wav.size()
+             ? std::vector<uint8_t>{}
+             : std::vector<uint8_t>(wav.begin() + static_cast<std::ptrdiff_t>(data + 8), wav.end());
+}
+
+// Where in song the length bytes of played from start are, in whole frames; none when nowhere.
+std::optional<size_t> placeInSong(const std::vector<uint8_t>& song,
+                                  const std::vector<uint8_t>& played, size_t start, size_t length) {
+  if (start + length > played.size() || length > song.size()) return std::nullopt;
+  for (size_t at = 0; at + length <= song.size(); at += kNoiseFrameBytes)
+    if (std::equal(played.begin() + static_cast<std::ptrdiff_t>(start),
+                   played.begin() + static_cast<std::ptrdiff_t>(start + length),
+                   song.begin() + static_cast<std::ptrdiff_t>(at)))
+      return at;
+  return std::nullopt;
+}
+
+class ResumeE2e : public SessionE2e {
+ protected:
+  void SetUp() override {
+    SessionE2e::SetUp();
+    song_ = folder_.path() + "Noise - Thirty Seconds.wav";
+    writeNoiseSong(song_, 30);
+    app::savePlaylist(folder_.path16(), app::Playlist({util::fromUtf8(song_)}, 0));
+    decoded_ = decodedPcm(song_, folder_.path() + "decoded.wav");
+    ASSERT_EQ(decoded_.size(), 30u * kNoiseBytesPerSecond) << "the decode tool did not play it";
+  }
+
+  // Return plays; where in the song the first played second of sound comes
+  // from, in milliseconds.
+  std::optional<double> playedFromMs() {
+    std::filesystem::remove(audioFile_);
+    press(platform::DeviceKey::Return);
+    if (!stateBecomes(engine::PlayerState::Playing)) return std::nullopt;
+    std::vector<uint8_t> played;
+    size_t start = std::string::npos;
+    pumpUntil([&] {
+      played = readBytes(audioFile_);
+      start = firstSound(played);
+      return start != std::string::npos && played.size() >= start + kNoiseBytesPerSecond;
+    });
+    if (start == std::string::npos) return std::nullopt;
+    const std::optional<size_t> at = placeInSong(decoded_, played, start, kNoiseBytesPerSecond);
+    if (!at) return std::nullopt;
+    std::printf("[ measure  ] the sound continued from %.1f ms of the song\n",
+                *at * 1000.0 / kNoiseBytesPerSecond);
+    return *at * 1000.0 / kNoiseBytesPerSecond;
+  }
+
+  std::string song_;
+  std::vector<uint8_t> decoded_;
+};
+
+TEST_F(ResumeE2e, PlayedEightSecondsThenExitTheNextStartContinuesThere) {
+  ASSERT_TRUE(start());
+  platform::pumpMessages();
+  press(platform::DeviceKey::Return);
+  ASSERT_TRUE(stateBecomes(engine::PlayerState::Playing));
+  ASSERT_TRUE(pumpUntil([&] { return window_->player()->position() >= 8000; }, 15000));
+  platform::injectKey(platform::DeviceKey::F1);  // Exit
+  EXPECT_EQ(platform::runMessageLoop(), 0);
+  window_.reset();
+
+  ASSERT_TRUE(start());
+  platform::pumpMessages();
+  EXPECT_EQ(text(face::TextSlot::ElapsedText), u"00:08");
+  EXPECT_NEAR(window_->tables().sliderValue(face::SliderValue::ProgressValue), 8.0 / 30, 0.01);
+  EXPECT_FALSE(pumpUntil([&] { return window_->playerState() != engine::PlayerState::Stopped; },
+                         300));  // Play is the listener's to press
+  const std::optional<double> from = playedFromMs();
+  ASSERT_TRUE(from) << "the played sound is nowhere in the decode tool's PCM";
+  EXPECT_GE(*from, 7000);
+  EXPECT_LE(*from, 9500);
+}
+
+// The program ended from outside while playing: SIGTERM is the close request
+// and writes the place; after SIGKILL the place written while playing is left.
+TEST_F(ResumeE2e, EndedFromOutsideTheNextStartContinuesNoEarlierThanItsLastPlace) {
+  struct Case {
+    int signal;
+    int playedSeconds;
+    double atLeastMs;
+  };
+  const Case cases[] = {{SIGKILL, 13, 2000}, {SIGTERM, 5, 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    std::filesystem::remove(folder_.path() + "resume.dat");
+    XServer server;
+    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    const std::string audio = folder_.path() + "child.raw";
+    std::filesystem::remove(audio);
+    Child player(folder_.path() + "quorvane",
+                 {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+                  "SDL_DISKAUDIOFILE=" + audio});
+    ASSERT_TRUE(player.started());
+    const std::string keys = "DISPLAY=" + server.display() +
+                             " xdotool search --sync --onlyvisible --name '^Quorvane$'"
+                             " windowfocus --sync key Return";
+    ASSERT_EQ(std::system(keys.c_str()), 0);
+    const uintmax_t wanted = uintmax_t{kNoiseBytesPerSecond} * c.playedSeconds;
+    const auto end = Clock::now() + std::chrono::seconds(c.playedSeconds + 10);
+    while (fileSize(audio) < wanted && Clock::now() < end && !player.waitExit(0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(fileSize(audio), wanted) << "the player did not play";
+    player.signal(c.signal);
+    ASSERT_TRUE(player.waitExit(10000));
+    // No later than what reached the device's file (its leading silence too).
+    const double playedMs = fileSize(audio) * 1000.0 / kNoiseBytesPerSecond;
+
+    ASSERT_TRUE(start());
+    platform::pumpMessages();
+    EXPECT_GE(window_->player()->position(), c.atLeastMs);
+    const std::optional<double> from = playedFromMs();
+    ASSERT_TRUE(from) << "the played sound is nowhere in the decode tool's PCM";
+    EXPECT_GE(*from, c.atLeastMs);
+    EXPECT_LE(*from, playedMs);
+    window_.reset();
+  }
 }
 
 }  // namespace

@@ -56,11 +56,13 @@ void PlaylistControl::stopOwnRun() {
 
 bool PlaylistControl::playEntry() {
   bool dropped = false;
+  leaveLoadedEntry();
   for (;;) {
     stopOwnRun();
     if (!playlist_.holds(playingIndex_)) break;  // asked for an entry that is not there
     if (player_.open(playlist_.entry(playingIndex_))) {
       playlist_.setCurrent(playingIndex_);
+      continueLongEntry(playlist_.entry(playingIndex_));
       startPlayer();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -219,6 +221,7 @@ int32_t PlaylistControl::randomOtherEntry(int32_t previous) {
 }
 
 void PlaylistControl::endOfList() {
+  leaveLoadedEntry();
   playingIndex_ = -1;
   player_.close();
   screen_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
@@ -258,9 +261,22 @@ bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings
 }
 
 void PlaylistControl::stopForRemoval() {
+  leaveLoadedEntry();
   stopOwnRun();
   playingIndex_ = -1;
   screen_.setIndicator(Indicator::Playing, false);
+}
+
+void PlaylistControl::leaveLoadedEntry() {
+  if (resume_) resume_->left(player_.position(), player_.duration());
+}
+
+// A seek while stopped moves the source: the run about to start begins there.
+void PlaylistControl::continueLongEntry(const std::u16string& path) {
+  if (!resume_) return;
+  const int32_t place = resume_->longEntryPlace(path, player_.duration());
+  if (place > 0) player_.seek(place);
+  resume_->arrived(path);
 }
 
 void PlaylistControl::updateTitleTexts() {

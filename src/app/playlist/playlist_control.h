@@ -17,6 +17,7 @@
 #include "app/playlist/playlist.h"
 #include "app/playlist/playlist_file.h"
 #include "app/playlist/playlist_screen.h"
+#include "app/playlist/resume_keeper.h"
 #include "engine/player.h"
 #include "face/track_tags.h"
 
@@ -30,6 +31,10 @@ class PlaylistControl {
   // player and screen outlive this object. An empty random source is replaced
   // by a generator seeded from the system.
   PlaylistControl(engine::Player& player, PlaylistScreen& screen, RandomSource random = {});
+
+  // Long entries continue where they were left, and the keeper hears of each
+  // entry the Player takes and lets go. keeper outlives this object; null: none.
+  void setResumeKeeper(ResumeKeeper* keeper) { resume_ = keeper; }
 
   // Reads playlist.qpl and makes current a valid entry (0 when it is not).
   PlaylistLoad load(const std::u16string& programFolder);
@@ -49,6 +54,9 @@ class PlaylistControl {
   bool playEntryAt(int32_t index);
   // Adds path at the end; false when the playlist is full.
   bool append(std::u16string path);
+  // The entry at index was opened in the Player, stopped, from outside (a
+  // resumed place): it is the loaded entry, and the first play starts it.
+  void adoptLoadedEntry(int32_t index) { playingIndex_ = index; }
   // Makes index the selected entry; the Player goes on with what it plays.
   void select(int32_t index);
   // Takes the entries as edited, with the selected and the playing entry
@@ -105,6 +113,10 @@ class PlaylistControl {
   void showNewCurrent(uint32_t artDelayMs);
   int32_t randomOtherEntry(int32_t previous);
   void endOfList();
+  // Tells the keeper where the Player's entry is left, while it still holds it.
+  void leaveLoadedEntry();
+  // A long entry just opened continues at its kept place.
+  void continueLongEntry(const std::u16string& path);
 
   engine::Player& player_;
   PlaylistScreen& screen_;
@@ -119,6 +131,7 @@ class PlaylistControl {
   bool shuffle_ = false;
   bool repeat_ = false;
   TagLookup tagsOf_;
+  ResumeKeeper* resume_ = nullptr;
 };
 
 }  // namespace qv::app
