@@ -14,6 +14,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_messages.h"
 #include "platform/system/files.h"
+#include "platform/system/user_folders.h"
 #include "platform/widgets/message_box.h"
 
 namespace qv::app {
@@ -120,6 +121,15 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
     case engine::MsgStateChanged:
       playerStateChanged(toPlayerState(first));
       return 1;
+    case kMsgOpenFiles: {
+      std::vector<std::u16string> paths;
+      {
+        const std::lock_guard<std::mutex> lock(laterLock_);
+        paths.swap(laterFiles_);
+      }
+      if (!paths.empty()) openFiles(paths);
+      return 0;
+    }
     case kMsgTitlesRead:
       if (playlist_) playlist_->updateTitleTexts();
       requestRedraw(redraw::TitleTexts);
@@ -135,7 +145,10 @@ bool MainWindow::startUp() {
   menu_ = makeMainMenu();
   if (const std::optional<platform::SoftKeyBarSpec> bar = softKeyBar(kMainBarId))
     platform::createSoftKeyBar(window_, *bar);
-  programFolder_ = setup_.programFolder.empty() ? platform::programFolder() : setup_.programFolder;
+  folders_ = setup_.folders
+                 ? *setup_.folders
+                 : portableFolders(setup_.programFolder.empty() ? platform::programFolder()
+                                                                : setup_.programFolder);
 
   player_ = setup_.makePlayer ? setup_.makePlayer() : nullptr;
   if (!player_) {
@@ -145,19 +158,27 @@ bool MainWindow::startUp() {
   playerSink_ = platform::windowSink(window_);
   player_->setNotifyWindow(playerSink_.get());
 
-  const bool settingsRead = loadSettings({programFolder_, *player_, *this}, settings_);
+  const bool settingsRead =
+      loadSettings({folders_.configFolder, *player_, *this, setup_.firstBrowserFolder}, settings_);
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
-  const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead,
-                                             settingsFileFound(programFolder_)};
+  skin::StartupSkinContext skinContext;
+  skinContext.skinsFolder = folders_.skinsFolder;
+  skinContext.screenWidth = screen.width;
+  skinContext.screenHeight = screen.height;
+  skinContext.settingsRead = settingsRead;
+  skinContext.settingsFileFound = settingsFileFound(folders_.configFolder);
+  skinContext.userSkinsFolder = folders_.userSkinsFolder;
+  // Defaults are deleted only from a skins folder that belongs to this user.
+  skinContext.mayDeleteDefaults =
+      !folders_.installed && platform::folderOwnedByUser(folders_.skinsFolder);
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
   dialogs::registerEqualizerClass(kProgramIconId);  // a later session's second call finds it
 
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
-  options_.load(programFolder_ + std::u16string(kOptionsFileName));
+  options_.load(folders_.optionsFile());
   setTitlesFromTags(options_.getBool(kTitlesFromTagsKey, false));
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
@@ -172,7 +193,24 @@ bool MainWindow::startUp() {
   face_.setText(face::TextSlot::ElapsedText, u"00:00");
   face_.setText(face::TextSlot::RemainingText, u"00:00");
   platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
+  if (!setup_.openAtStart.empty()) openFiles(setup_.openAtStart);
   return true;
+}
+
+void MainWindow::openFiles(const std::vector<std::u16string>& paths) {
+  if (!playlist_) return;
+  const int32_t first = browser_.addPaths(paths);
+  if (first >= 0) playPlaylistEntry(first);
+  browser_.refreshEditorIfShown();
+  repaint();
+}
+
+void MainWindow::openLater(std::vector<std::u16string> paths) {
+  {
+    const std::lock_guard<std::mutex> lock(laterLock_);
+    for (auto& path : paths) laterFiles_.push_back(std::move(path));
+  }
+  platform::postMessage(window_, kMsgOpenFiles);
 }
 
 // The class of the list window, in the skin's list colours, with soft-key bar 302.
@@ -202,10 +240,10 @@ void MainWindow::destroyed() {
 }
 
 void MainWindow::closeRequested() {
-  if (playlist_) playlist_->save(programFolder_);
-  if (player_) saveSettings({programFolder_, *player_, *this}, settings_);
+  if (playlist_) playlist_->save(folders_.stateFolder);
+  if (player_) saveSettings({folders_.configFolder, *player_, *this}, settings_);
   options_.setBool(kTitlesFromTagsKey, titlesFromTags_);
-  options_.save(programFolder_ + std::u16string(kOptionsFileName));  // failures ignored, as above
+  options_.save(folders_.optionsFile());  // failures ignored, as above
 }
 
 void MainWindow::setTitlesFromTags(bool on) {
@@ -498,7 +536,7 @@ void MainWindow::openEqualizer() {
   if (!bar || !addPreset) return;
   dialogs::EqualizerSetup setup;
   setup.player = player_.get();
-  setup.presetPath = programFolder_ + std::u16string(dialogs::kPresetFileName);
+  setup.presetPath = folders_.presetFile();
   setup.screen = {skin_.faceWidth(), skin_.faceHeight()};
   setup.clearType = settings_.clearType != 0;
   setup.bar = *bar;
@@ -602,7 +640,7 @@ void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags)
 // ---- BrowserHost ----
 
 void MainWindow::loadPlaylist() {
-  if (playlist_) playlist_->load(programFolder_);
+  if (playlist_) playlist_->load(folders_.stateFolder);
 }
 
 int32_t MainWindow::playlistCount() const {

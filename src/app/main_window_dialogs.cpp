@@ -95,7 +95,7 @@ void MainWindow::sleepMinuteTick() {
 // ---- The skin selector ----
 
 void MainWindow::openSkinSelector() {
-  art::openSkinSelector(programFolder_ + std::u16string(kSkinsFolder), *this);
+  art::openSkinSelector(folders_.skinsFolder, *this);
 }
 
 void MainWindow::redrawSliders() {

@@ -11,7 +11,7 @@ namespace qv::app {
 namespace {
 
 std::u16string settingsPath(const SettingsContext& context) {
-  return context.programFolder + std::u16string(kSettingsFileName);
+  return context.folder + std::u16string(kSettingsFileName);
 }
 
 // Reads no more than the longest layout: whatever follows it is ignored.
@@ -48,14 +48,15 @@ bool loadSettings(const SettingsContext& context, AppSettings& settings) {
   output.reserved = {0, 0, 0, 0};
 
   settings = AppSettings{};
+  if (!context.firstBrowserFolder.empty()) settings.browserFolder = context.firstBrowserFolder;
   const bool valid = readSettingsFile(settingsPath(context), settings);
   keepInRange(settings);
   handOver(context, settings, output);
   return valid;
 }
 
-bool settingsFileFound(const std::u16string& programFolder) {
-  return platform::nameExists(programFolder + std::u16string(kSettingsFileName));
+bool settingsFileFound(const std::u16string& folder) {
+  return platform::nameExists(folder + std::u16string(kSettingsFileName));
 }
 
 bool saveSettings(const SettingsContext& context, AppSettings& settings) {

@@ -13,11 +13,14 @@
 
 namespace qv::app {
 
-// Where the settings come from and go to. programFolder ends with '/'.
+// Where the settings come from and go to: the folder of config.dat, ending
+// with '/'.
 struct SettingsContext {
-  std::u16string programFolder;
+  std::u16string folder;
   engine::Player& player;
   SettingsUi& ui;
+  // The browser's folder when config.dat holds none; empty: the root.
+  std::u16string firstBrowserFolder = {};
 };
 
 // Sets settings to the defaults, reads config.dat over them and hands the
@@ -27,7 +30,7 @@ struct SettingsContext {
 bool loadSettings(const SettingsContext& context, AppSettings& settings);
 
 // Whether config.dat is there at all, readable or not.
-bool settingsFileFound(const std::u16string& programFolder);
+bool settingsFileFound(const std::u16string& folder);
 
 // Brings settings up to date from the Player and the browser and replaces
 // config.dat with them in one step, so a failed or interrupted write leaves the
