@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -346,4 +347,48 @@ TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) 
     close(fds[i]);
   }
   EXPECT_EQ(first.requests(), 2);
+}
+
+// The files of a second start reach the running one byte for byte; requests
+// that announce a wrong length, lack a path's end or hold an empty path are
+// dropped unanswered.
+TEST(SingleInstance, ASecondStartHandsOverItsFilesUnchanged) {
+  const std::string folder = testFolder();
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  const auto first = SingleInstance::claim(folder, claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  std::mutex lock;
+  std::vector<std::vector<std::string>> received;
+  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
+    const std::lock_guard<std::mutex> hold(lock);
+    received.push_back(std::move(files));
+  }));
+  const std::vector<std::string> files = {"/music/with space/a b.mp3", "/music/\xff\xfe latin.ogg",
+                                          "/music/new\nline.wav"};
+  claim = SingleInstance::Claim::Failed;
+  EXPECT_EQ(SingleInstance::claim(folder, claim, files), nullptr);
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+  claim = SingleInstance::Claim::Failed;
+  EXPECT_EQ(SingleInstance::claim(folder, claim), nullptr);  // a plain start: no files
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+
+  const std::string name = SingleInstance::socketName(folder);
+  const std::string bad[] = {
+      std::string("open 99999999\n"), std::string("open 0\n"),
+      std::string("open x\n"),        std::string("open 2\nab", 9),
+      std::string("open 1\n\0", 8),   std::string("open 4\nab\0c", 11),
+  };
+  for (const std::string& request : bad) {
+    const int fd = connectTo(name);
+    ASSERT_GE(fd, 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    const Reply reply = replyWithin(fd, 2000);
+    EXPECT_EQ(reply.text, "") << request;
+    close(fd);
+  }
+  const std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0], files);
+  EXPECT_TRUE(received[1].empty());
 }
