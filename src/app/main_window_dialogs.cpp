@@ -95,7 +95,7 @@ void MainWindow::sleepMinuteTick() {
 // ---- The skin selector ----
 
 void MainWindow::openSkinSelector() {
-  art::openSkinSelector(folders_.skinsFolder, *this);
+  art::openSkinSelector(folders_.skinsFolder, *this, folders_.userSkinsFolder);
 }
 
 void MainWindow::redrawSliders() {

@@ -63,7 +63,7 @@ struct StartupSkinContext {
   // never from a folder that is not the user's own.
   bool mayDeleteDefaults = true;
   // The user's own skins, looked in before skinsFolder; empty for none.
-  std::u16string userSkinsFolder;
+  std::u16string userSkinsFolder = {};
 };
 
 // Loads the start-up skin into skin. On the first run the default skin named
