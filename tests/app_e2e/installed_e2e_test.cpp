@@ -176,7 +176,18 @@ TEST(InstalledE2e, AReadOnlyPrefixIsLeftAloneAndSongsFromOutsidePlay) {
   Player second(program, "/", {other}, variables);
   EXPECT_EQ(second.waitExit(1000), 0);
   EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the running one adds it
+  // Another user's start with a song is not a second start of this player:
+  // it runs as its own (it needs root to take the other user id).
+  const std::string stranger = home + "Music/stranger.ogg";
+  fs::copy_file(song, stranger);
+  for (const std::string& open : {root.path(), home, home + "Music/"})
+    fs::permissions(open, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  Player third(program, "/", {stranger},
+               {"HOME=/nonexistent", "XDG_CONFIG_HOME=/nonexistent", "XDG_STATE_HOME=/nonexistent",
+                "XDG_DATA_HOME=/nonexistent"},
+               getuid() == 65534 ? 65533 : 65534);
+  EXPECT_EQ(third.waitExit(1000), std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the running one adds its songs
 
   first.signal(SIGTERM);
   ASSERT_EQ(first.waitExit(10000), 0);
