@@ -77,8 +77,10 @@ int run(const std::vector<std::u16string>& files) {
         platform::postMessage(window, platform::MsgBringToFront);
       });
     code = platform::runMessageLoop();
+    // Stop answering before the windows and the screen go: the listener
+    // hands files to mainWindow.
+    instance.reset();
   }
-  instance.reset();  // stop answering before the windows and the screen go
   return code;
 }
 
