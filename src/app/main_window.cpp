@@ -17,6 +17,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "platform/screen/window_messages.h"
 #include "platform/system/files.h"
+#include "platform/system/user_folders.h"
 #include "platform/widgets/message_box.h"
 
 namespace qv::app {
@@ -140,6 +141,15 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
     case kMsgArtReady:
       artReady();
       return 0;
+    case kMsgOpenFiles: {
+      std::vector<std::u16string> paths;
+      {
+        const std::lock_guard<std::mutex> lock(laterLock_);
+        paths.swap(laterFiles_);
+      }
+      if (!paths.empty()) openFiles(paths);
+      return 0;
+    }
     case kMsgTitlesRead:
       if (playlist_) playlist_->updateTitleTexts();
       requestRedraw(redraw::TitleTexts);
@@ -158,7 +168,10 @@ bool MainWindow::startUp() {
   menu_ = makeMainMenu();
   if (const std::optional<platform::SoftKeyBarSpec> bar = softKeyBar(kMainBarId))
     platform::createSoftKeyBar(window_, *bar);
-  programFolder_ = setup_.programFolder.empty() ? platform::programFolder() : setup_.programFolder;
+  folders_ = setup_.folders
+                 ? *setup_.folders
+                 : portableFolders(setup_.programFolder.empty() ? platform::programFolder()
+                                                                : setup_.programFolder);
 
   player_ = setup_.makePlayer ? setup_.makePlayer() : nullptr;
   if (!player_) {
@@ -168,33 +181,43 @@ bool MainWindow::startUp() {
   playerSink_ = platform::windowSink(window_);
   player_->setNotifyWindow(playerSink_.get());
 
-  platform::removeStaleTemporaryFiles(programFolder_);
+  platform::removeStaleTemporaryFiles(folders_.configFolder);
+  if (folders_.stateFolder != folders_.configFolder)
+    platform::removeStaleTemporaryFiles(folders_.stateFolder);
   platform::ReadOutcome settingsOutcome;
   const bool settingsRead =
-      loadSettings({programFolder_, *player_, *this}, settings_, &settingsOutcome);
+      loadSettings({folders_.configFolder, *player_, *this, setup_.firstBrowserFolder}, settings_,
+                   &settingsOutcome);
   keepSettingsFile_ = settingsOutcome.status == platform::ReadStatus::Failed;
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
-  const skin::StartupSkinContext skinContext{programFolder_ + std::u16string(kSkinsFolder),
-                                             screen.width, screen.height, settingsRead,
-                                             settingsFileFound(programFolder_)};
+  skin::StartupSkinContext skinContext;
+  skinContext.skinsFolder = folders_.skinsFolder;
+  skinContext.screenWidth = screen.width;
+  skinContext.screenHeight = screen.height;
+  skinContext.settingsRead = settingsRead;
+  skinContext.settingsFileFound = settingsFileFound(folders_.configFolder);
+  skinContext.userSkinsFolder = folders_.userSkinsFolder;
+  // Defaults are deleted only from a skins folder that belongs to this user.
+  skinContext.mayDeleteDefaults =
+      !folders_.installed && platform::folderOwnedByUser(folders_.skinsFolder);
   if (!skin::chooseStartupSkin(skin_, *this, skinContext, settings_.skinFileName)) return false;
   dialogs::registerEqualizerClass(kProgramIconId);  // a later session's second call finds it
 
   RandomSource random = setup_.random;
   if (!random) random = [] { return static_cast<uint32_t>(platform::randomNumber()); };
   playlist_ = std::make_unique<PlaylistControl>(*player_, *this, std::move(random));
-  options_.load(programFolder_ + std::u16string(kOptionsFileName));
+  options_.load(folders_.optionsFile());
   platform::swapControllerConfirmButtons(options_.getBool(kSwapABOption, false));
   setTitlesFromTags(options_.getBool(kTitlesFromTagsKey, false));
-  resume_ = ResumeKeeper(loadResumeFile(programFolder_));
+  resume_ = ResumeKeeper(loadResumeFile(folders_.stateFolder));
   playlist_->setResumeKeeper(&resume_);
   menuPanel_ = lists::MenuPanel(skin_);
   registerListWindow();
   browser_.initialise(player_->filePatterns());  // reads the playlist too
   if (keepSettingsFile_)
     show(MessageKind::Warning,
-         dialogs::unreadableFileText(settingsPath(programFolder_), settingsOutcome, false));
+         dialogs::unreadableFileText(folders_.settingsFile(), settingsOutcome, false));
 
   playlist_->refreshDisplay();  // title texts and AtFirst, AtLast, Playing
   face_.updateVolumeDisplay(settings_.volume);
@@ -206,6 +229,7 @@ bool MainWindow::startUp() {
   face_.setText(face::TextSlot::RemainingText, u"00:00");
   platform::setTimer(window_, timer::AlbumArt, timer::kFirstAlbumArtMs);
   showResumePlace();
+  if (!setup_.openAtStart.empty()) openFiles(setup_.openAtStart);
   if (setup_.mediaControls) mediaControls_ = MediaControls::start(*this);
   return true;
 }
@@ -234,7 +258,23 @@ void MainWindow::saveResumePlace() {
     resume_.heard(index, list.entry(index), player_->position(), player_->duration());
   else
     resume_.heard(-1, {}, 0, 0);
-  saveResumeFile(programFolder_, resume_.record());
+  saveResumeFile(folders_.stateFolder, resume_.record());
+}
+
+void MainWindow::openFiles(const std::vector<std::u16string>& paths) {
+  if (!playlist_) return;
+  const int32_t first = browser_.addPaths(paths);
+  if (first >= 0) playPlaylistEntry(first);
+  browser_.refreshEditorIfShown();
+  repaint();
+}
+
+void MainWindow::openLater(std::vector<std::u16string> paths) {
+  {
+    const std::lock_guard<std::mutex> lock(laterLock_);
+    for (auto& path : paths) laterFiles_.push_back(std::move(path));
+  }
+  platform::postMessage(window_, kMsgOpenFiles);
 }
 
 // The class of the list window, in the skin's list colours, with soft-key bar 302.
@@ -273,14 +313,14 @@ void MainWindow::closeRequested() {
   closeHandled_ = true;
   saveResumePlace();
   int error = 0;
-  if (playlist_ && !keepPlaylistFile_ && !playlist_->save(programFolder_, &error))
-    show(MessageKind::Error, dialogs::unsavedFileText(playlistPath(programFolder_), error));
+  if (playlist_ && !keepPlaylistFile_ && !playlist_->save(folders_.stateFolder, &error))
+    show(MessageKind::Error, dialogs::unsavedFileText(folders_.playlistFile(), error));
   if (player_ && !keepSettingsFile_ &&
-      !saveSettings({programFolder_, *player_, *this}, settings_, &error))
-    show(MessageKind::Error, dialogs::unsavedFileText(settingsPath(programFolder_), error));
+      !saveSettings({folders_.configFolder, *player_, *this}, settings_, &error))
+    show(MessageKind::Error, dialogs::unsavedFileText(folders_.settingsFile(), error));
   options_.setBool(kTitlesFromTagsKey, titlesFromTags_);
   // A switch lost with a failed save costs one setting; it is not worth a message.
-  options_.save(programFolder_ + std::u16string(kOptionsFileName));
+  options_.save(folders_.optionsFile());
 }
 
 void MainWindow::setTitlesFromTags(bool on) {
@@ -619,7 +659,7 @@ void MainWindow::openEqualizer() {
   if (!bar || !addPreset) return;
   dialogs::EqualizerSetup setup;
   setup.player = player_.get();
-  setup.presetPath = programFolder_ + std::u16string(dialogs::kPresetFileName);
+  setup.presetPath = folders_.presetFile();
   setup.screen = {skin_.faceWidth(), skin_.faceHeight()};
   setup.clearType = settings_.clearType != 0;
   setup.bar = *bar;
@@ -754,12 +794,12 @@ void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags)
 
 void MainWindow::loadPlaylist() {
   if (!playlist_) return;
-  const PlaylistLoad load = playlist_->load(programFolder_);
+  const PlaylistLoad load = playlist_->load(folders_.stateFolder);
   const bool toldBefore = keepPlaylistFile_;
   keepPlaylistFile_ = !load.mayReplace();
   if (keepPlaylistFile_ && !toldBefore)
     show(MessageKind::Warning,
-         dialogs::unreadableFileText(playlistPath(programFolder_), load.outcome, load.damaged));
+         dialogs::unreadableFileText(folders_.playlistFile(), load.outcome, load.damaged));
 }
 
 bool MainWindow::appendToPlaylist(std::u16string path) {

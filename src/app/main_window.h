@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "app/settings/app_settings.h"
 #include "app/settings/options_file.h"
 #include "app/settings/settings_ui.h"
+#include "app/state_folders.h"
 #include "art/art_loader.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/sleep_mode.h"
@@ -75,6 +78,8 @@ inline constexpr int32_t kSeekStepMs = 10000;
 inline constexpr uint32_t kMsgTitlesRead = 11040;
 // Posted by the album art worker when the latest picture asked for is decoded.
 inline constexpr uint32_t kMsgArtReady = 11041;
+// Files handed over by a later start wait in the queue (openLater).
+inline constexpr uint32_t kMsgOpenFiles = 11042;
 // The options file's line for the titles switch.
 inline constexpr std::string_view kTitlesFromTagsKey = "titles_from_tags";
 
@@ -85,8 +90,15 @@ using MessageShower =
 
 struct MainWindowSetup {
   // Where config.dat, playlist.qpl and skins/ live, ending with '/'; empty:
-  // the folder of the running executable.
+  // the folder of the running executable. Used when folders is not given.
   std::u16string programFolder;
+  // Where each file of the player lives (an installed program's user folders).
+  std::optional<StateFolders> folders;
+  // The media browser's folder on a first start (config.dat holds none);
+  // empty: the root.
+  std::u16string firstBrowserFolder;
+  // Files and folders to add to the playlist at start, the first to play.
+  std::vector<std::u16string> openAtStart;
   // Makes the Player; a null result fails the start-up.
   PlayerFactory makePlayer;
   // Pseudo-random numbers for shuffle; empty: the platform's generator.
@@ -119,6 +131,12 @@ class MainWindow final : public SettingsUi,
   bool create(platform::ShowCommand show = platform::ShowCommand::Show);
 
   platform::Window window() const { return window_; }
+
+  // Adds the files and folders (as their trees) to the playlist and plays the
+  // first one added; nothing plays when none was. User-interface thread.
+  void openFiles(const std::vector<std::u16string>& paths);
+  // Queues paths for openFiles on the user-interface thread. Any thread.
+  void openLater(std::vector<std::u16string> paths);
 
   // Carries out a skin::Command number; numbers outside the table do nothing.
   void runCommand(int32_t command) override;
@@ -267,7 +285,7 @@ class MainWindow final : public SettingsUi,
 
   MainWindowSetup setup_;
   platform::Window window_ = platform::kNoWindow;
-  std::u16string programFolder_;
+  StateFolders folders_;
 
   std::unique_ptr<engine::Player> player_;
   std::unique_ptr<platform::MessageSink> playerSink_;  // the Player posts through it
@@ -302,6 +320,11 @@ class MainWindow final : public SettingsUi,
 
   dialogs::SleepMode sleepMode_;
   lists::MediaBrowser browser_{*this};
+
+  // Guards laterFiles_: written by openLater on any thread, taken on the
+  // user-interface thread when kMsgOpenFiles arrives.
+  std::mutex laterLock_;
+  std::vector<std::u16string> laterFiles_;
   std::unique_ptr<MediaControls> mediaControls_;  // last: it reads all the above
 };
 

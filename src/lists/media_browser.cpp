@@ -141,6 +141,22 @@ void MediaBrowser::addFolderTree(std::u16string_view top) {
   }
 }
 
+int32_t MediaBrowser::addPaths(const std::vector<std::u16string>& paths) {
+  const int32_t before = host_.entryCount();
+  for (const std::u16string& path : paths) {
+    platform::FolderIdentity identity;
+    if (path.empty()) continue;
+    if (platform::identifyFolder(path, identity)) {
+      addFolderTree(path.back() == kSeparator ? path : path + kSeparator);
+    } else if (isListFileName(path.substr(path.rfind(kSeparator) + 1))) {
+      appendAll(readListFile(path, songPatterns_));
+    } else {
+      host_.appendToPlaylist(path);
+    }
+  }
+  return host_.entryCount() > before ? before : -1;
+}
+
 bool MediaBrowser::appendAll(const std::vector<std::u16string>& paths) {
   for (const auto& path : paths)
     if (!host_.appendToPlaylist(path)) return false;

@@ -144,6 +144,10 @@ class MediaBrowser {
   // playlist read and builds the menus. songPatterns are the names of the
   // files the Player can open ("*.mp3", ...).
   void initialise(std::vector<std::u16string> songPatterns);
+  // Appends absolute paths from outside the browser: a folder as its tree,
+  // a playlist file as its entries, any other file as it is. Returns the
+  // index of the first entry added, -1 when none was.
+  int32_t addPaths(const std::vector<std::u16string>& paths);
 
   // Opens the list window in the view it was left in. The folder is not read
   // again; the check marks and the scroll offset are cleared.

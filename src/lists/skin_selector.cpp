@@ -14,6 +14,7 @@ namespace {
 struct SelectorState {
   ListModel list;
   std::u16string skinsFolder;
+  std::u16string userSkinsFolder;  // looked in first; empty for none
   SkinSelectorHost* host = nullptr;
 };
 
@@ -44,7 +45,9 @@ void trySelected(platform::Window window) {
   const std::u16string name = g.list.items[static_cast<size_t>(g.list.selected)].text;
   SkinSelectorHost& host = *g.host;
   OwnedMessages messages(host, window);
-  if (!skin::loadSkin(host.currentSkin(), messages, g.skinsFolder + name, false)) return;
+  const bool users = !g.userSkinsFolder.empty() && platform::nameExists(g.userSkinsFolder + name);
+  const std::u16string path = (users ? g.userSkinsFolder : g.skinsFolder) + name;
+  if (!skin::loadSkin(host.currentSkin(), messages, path, false)) return;
   host.storedSkinFileName() = name;
   host.redrawSliders();
   host.reloadAlbumArt();
@@ -68,14 +71,20 @@ void notified(platform::Window window, ListNotification code) {
 }  // namespace
 
 void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
-                  std::u16string_view currentName) {
+                  std::u16string_view currentName, const std::u16string& userSkinsFolder) {
   model = ListModel();
   model.title = skinsFolder;
-  std::vector<platform::FolderEntry> entries;
-  platform::listFolder(skinsFolder + u"*.sk2", entries);
   std::vector<std::u16string> names;
-  for (platform::FolderEntry& entry : entries)
-    if (entry.isFile) names.push_back(std::move(entry.name));  // not a folder, nor a pipe that would block the loader
+  for (const std::u16string* folder : {&userSkinsFolder, &skinsFolder}) {
+    if (folder->empty()) continue;
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(*folder + u"*.sk2", entries);
+    // Only regular files: not a folder, nor a pipe that would block the loader.
+    for (platform::FolderEntry& entry : entries)
+      if (entry.isFile && (folder == &userSkinsFolder ||
+                           std::find(names.begin(), names.end(), entry.name) == names.end()))
+        names.push_back(std::move(entry.name));
+  }
   // Name order as the media browser lists files; stable, so names equal apart
   // from case keep the folder's order among themselves.
   std::stable_sort(names.begin(), names.end(),
@@ -86,10 +95,12 @@ void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
   }
 }
 
-platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host) {
+platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host,
+                                  const std::u16string& userSkinsFolder) {
   SelectorState& g = state();
-  fillSkinList(g.list, skinsFolder, host.storedSkinFileName());
+  fillSkinList(g.list, skinsFolder, host.storedSkinFileName(), userSkinsFolder);
   g.skinsFolder = skinsFolder;
+  g.userSkinsFolder = userSkinsFolder;
   // Kept after the window goes: the host is the main window, which outlives
   // every list window.
   g.host = &host;

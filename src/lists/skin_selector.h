@@ -46,12 +46,15 @@ class SkinSelectorHost {
 // in name order (util::CompareNames): the file name, icon SkinFile, nothing checked.
 // The row whose name equals currentName apart from ASCII letter case is
 // selected (the last of several); -1 when none. The title is the folder.
+// userSkinsFolder's files join the list; one named like a file of skinsFolder
+// stands in its place (empty: none).
 void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
-                  std::u16string_view currentName);
+                  std::u16string_view currentName, const std::u16string& userSkinsFolder = {});
 
 // Fills the selector's list and opens it in the list window with "Cancel" and
 // "OK". host outlives the window. kNoWindow when the list window cannot be made.
-platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host);
+platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host,
+                                  const std::u16string& userSkinsFolder = {});
 
 // The selector's list as last filled.
 const ListModel& skinList();

@@ -98,21 +98,27 @@ bool chooseStartupSkin(Skin& skin, SkinMessages& messages, const StartupSkinCont
     const std::u16string name = defaultSkinName(context.screenWidth, context.screenHeight);
     if (loadQuietly(skin, folder + name)) {
       skinFileName = name;
-      if (!context.settingsFileFound) deleteOtherDefaults(folder, name);
+      if (!context.settingsFileFound && context.mayDeleteDefaults)
+        deleteOtherDefaults(folder, name);
       return true;
     }
   }
+  const std::u16string& user = context.userSkinsFolder;
+  if (!user.empty() && loadQuietly(skin, user + skinFileName)) return true;
   if (loadQuietly(skin, folder + skinFileName)) return true;
 
   messages.show(MessageKind::Message, kTryingOtherSkinText);
-  const std::vector<std::u16string> names = listFiles(folder, u"*.sk2");
-  if (names.empty()) {
+  std::vector<std::u16string> paths;
+  for (const std::u16string* from : {&user, &folder})
+    if (!from->empty())
+      for (const auto& name : listFiles(*from, u"*.sk2")) paths.push_back(*from + name);
+  if (paths.empty()) {
     messages.show(MessageKind::Error, kNoSkinFilesText);
     return false;
   }
-  for (const auto& name : names) {
-    if (loadQuietly(skin, folder + name)) {
-      skinFileName = name;
+  for (const auto& path : paths) {
+    if (loadQuietly(skin, path)) {
+      skinFileName = path.substr(path.rfind(u'/') + 1);
       return true;
     }
   }

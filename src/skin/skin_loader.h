@@ -59,6 +59,11 @@ struct StartupSkinContext {
   // are deleted only on a first run without one: a file that could not be
   // read says nothing about which skins the user wants.
   bool settingsFileFound = false;
+  // Whether the other default skins may be deleted from skinsFolder at all:
+  // never from a folder that is not the user's own.
+  bool mayDeleteDefaults = true;
+  // The user's own skins, looked in before skinsFolder; empty for none.
+  std::u16string userSkinsFolder = {};
 };
 
 // Loads the start-up skin into skin. On the first run the default skin named

@@ -233,6 +233,19 @@ TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
   EXPECT_EQ(none.selected, -1);
 }
 
+// An installed program lists the user's skins beside the shipped ones; a
+// user's file named like a shipped one is listed once.
+TEST(SkinList, TheUsersSkinsJoinTheShippedOnesOnce) {
+  test::TempFolder shipped, user;
+  ASSERT_TRUE(shipped.created() && user.created());
+  for (const char* name : {"b.sk2", "d.sk2"}) test::writeBytes(shipped.path() + name, {0});
+  for (const char* name : {"a.sk2", "d.sk2"}) test::writeBytes(user.path() + name, {0});
+  lists::ListModel model;
+  lists::fillSkinList(model, shipped.path16(), u"d.sk2", user.path16());
+  EXPECT_EQ(names(model), (std::vector<std::u16string>{u"a.sk2", u"b.sk2", u"d.sk2"}));
+  EXPECT_EQ(model.selected, 2);
+}
+
 TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) {
   ASSERT_TRUE(start());
   ASSERT_EQ(window_->settings().skinFileName, u"big.sk2");

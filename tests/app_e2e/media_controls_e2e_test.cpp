@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,16 @@ pid_t spawn(const std::vector<std::string>& args, int outFd,
   std::vector<char*> argv;
   for (std::string& a : strings) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // A setting in extraEnv replaces the inherited one (getenv finds the first).
+  const auto overridden = [&extraEnv](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    for (const std::string& extra : extraEnv)
+      if (extra.starts_with(name)) return true;
+    return false;
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) env.emplace_back(*e);
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());
@@ -282,6 +291,8 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
 
   // The art boxes show the folder's picture once the album art timer ran.
   platform::advanceTime(player.ui().clock(), 2000);
+  // The picture is decoded on a worker; its message arrives through the pump.
+  player.pumpUntil([&] { return player.window().albumArtShows() >= 1; });
   ASSERT_EQ(player.window().albumArtShows(), 1);
 
   // PlayPause plays the selected entry; the bus reads Playing, the title and its file.
@@ -360,9 +371,12 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
 // Quit over the bus is the close request: the executable writes both files,
 // with what the bus changed, and ends with 0.
 TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
-  const pid_t pid = spawn({folder_.path() + "quorvane"}, -1,
-                          {"DBUS_SESSION_BUS_ADDRESS=" + bus_.address(),
-                           "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+  const pid_t pid =
+      spawn({folder_.path() + "quorvane"}, -1,
+            {"DBUS_SESSION_BUS_ADDRESS=" + bus_.address(), "SDL_VIDEODRIVER=offscreen",
+             "SDL_AUDIODRIVER=dummy",
+             // A home without a music folder: a first start's browser opens it.
+             "HOME=" + folder_.path(), "XDG_CONFIG_HOME=" + folder_.path() + ".config"});
   ASSERT_GT(pid, 0);
   const auto ended = [pid](int ms) -> std::optional<int> {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -401,6 +415,7 @@ TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
             text(app::encodePlaylistFile(app::Playlist(folder_.entries(), 1))));
   app::AppSettings expected;
   expected.volume = 25;
+  expected.browserFolder = folder_.path16();
   EXPECT_EQ(readText(folder_.path() + "config.dat"), text(app::encodeSettingsFile(expected)));
 }
 

@@ -180,6 +180,14 @@ std::string socketOf(const std::string& folder) {
 
 const std::vector<std::string> kQuietChild = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
+// The settings plus a home folder without a music folder, where a first
+// start's browser opens.
+std::vector<std::string> withHome(std::vector<std::string> settings, const std::string& home) {
+  settings.push_back("HOME=" + home);
+  settings.push_back("XDG_CONFIG_HOME=" + home + ".config");
+  return settings;
+}
+
 // An X server of the test's own (Xvfb), which the test can take away.
 class XServer {
  public:
@@ -222,7 +230,7 @@ TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
   ASSERT_TRUE(folder.ready());
   const std::vector<uint8_t> playlist = readBytes(folder.path() + "playlist.qpl");
 
-  Child first(folder.path() + "quorvane", kQuietChild);
+  Child first(folder.path() + "quorvane", withHome(kQuietChild, folder.path()));
   ASSERT_TRUE(first.started());
   const std::string name = socketOf(folder.path());
   const auto end = Clock::now() + std::chrono::seconds(10);
@@ -238,7 +246,9 @@ TEST(ProgramE2e, ASecondStartEndsAtOnceAndTheCloseRequestSavesAndEndsWithZero) {
   first.signal(SIGTERM);
   EXPECT_EQ(first.waitExit(10000), 0);
   EXPECT_EQ(readBytes(folder.path() + "playlist.qpl"), playlist);
-  EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(app::AppSettings{}));
+  app::AppSettings expected;
+  expected.browserFolder = folder.path16();
+  EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(expected));
   // The first run kept the default skin for its screen and deleted the other one.
   EXPECT_TRUE(fs::exists(folder.path() + "skins/default-240-320.sk2"));
   EXPECT_FALSE(fs::exists(folder.path() + "skins/default-480-640.sk2"));
@@ -335,8 +345,10 @@ TEST(ProgramE2e, LosingTheDisplayWhilePlayingWritesBothFilesAndEndsWithItsCode) 
   XServer server;
   ASSERT_TRUE(server.started()) << "Xvfb did not start";
   const std::string audio = folder.path() + "audio.raw";
-  Child player(folder.path() + "quorvane", {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11",
-                                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+  Child player(folder.path() + "quorvane",
+               withHome({"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11",
+                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio},
+                        folder.path()));
   ASSERT_TRUE(player.started());
   // Right selects the second entry, Down lowers the volume to 95 %, Return plays.
   const std::string keys = "DISPLAY=" + server.display() +
@@ -355,6 +367,7 @@ TEST(ProgramE2e, LosingTheDisplayWhilePlayingWritesBothFilesAndEndsWithItsCode) 
             app::encodePlaylistFile(app::Playlist(folder.entries(), 1)));
   app::AppSettings expected;
   expected.volume = 95;
+  expected.browserFolder = folder.path16();
   EXPECT_EQ(readBytes(folder.path() + "config.dat"), app::encodeSettingsFile(expected));
   // The place in the playing entry too (its start wrote 0).
   const app::ResumeRecord place = app::loadResumeFile(folder.path16());

@@ -238,5 +238,42 @@ TEST(ChooseStartupSkin, DefaultNameFromTheScreenSize) {
   EXPECT_EQ(defaultSkinName(480, 640), u"default-480-640.sk2");
 }
 
+// An installed program's skins: the user's folder is looked in first, the
+// shipped folder's defaults are never deleted when it is not the user's.
+TEST(ChooseStartupSkin, TheUsersSkinsFolderComesFirstAndSharedDefaultsStay) {
+  test::TempFolder shipped, user;
+  writeFile(shipped.path() + "default-240-320.sk2", skinWithFaceWidth(240));
+  writeFile(shipped.path() + "default-480-640.sk2", skinWithFaceWidth(480));
+  writeFile(shipped.path() + "mine.sk2", skinWithFaceWidth(77));
+  writeFile(user.path() + "mine.sk2", skinWithFaceWidth(99));
+  StartupSkinContext context{shipped.path16(), 480, 640, false, false};
+  context.mayDeleteDefaults = false;
+  context.userSkinsFolder = user.path16();
+  struct Case {
+    const char* what;
+    bool settingsRead;
+    std::u16string stored;
+    int faceWidth;
+    std::u16string chosen;
+  };
+  for (const Case& c :
+       {Case{"first run: the screen's default, nothing deleted", false, u"default-240-320.sk2", 480,
+             u"default-480-640.sk2"},
+        Case{"the stored name is taken from the user's folder", true, u"mine.sk2", 99, u"mine.sk2"},
+        Case{"a stored skin that is gone: the user's skins first", true, u"gone.sk2", 99,
+             u"mine.sk2"}}) {
+    SCOPED_TRACE(c.what);
+    context.settingsRead = c.settingsRead;
+    Skin skin;
+    RecordingMessages messages;
+    std::u16string skinFileName = c.stored;
+    ASSERT_TRUE(chooseStartupSkin(skin, messages, context, skinFileName));
+    EXPECT_EQ(skin.faceWidth(), c.faceWidth);
+    EXPECT_EQ(skinFileName, c.chosen);
+    EXPECT_EQ(filesIn(shipped.path()),
+              (std::vector<std::string>{"default-240-320.sk2", "default-480-640.sk2", "mine.sk2"}));
+  }
+}
+
 }  // namespace
 }  // namespace qv::skin

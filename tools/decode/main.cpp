@@ -113,7 +113,13 @@ bool parseArguments(int argc, char** argv, Options& options) {
 }
 
 std::u16string pluginFolderFor(const Options& options) {
-  if (!options.pluginFolder) return platform::programFolder();
+  if (!options.pluginFolder) {
+    // Installed under a prefix, the plug-ins live in lib/quorvane/ beside bin/.
+    const std::u16string here = platform::programFolder();
+    const std::u16string installed = here + u"../lib/quorvane/";
+    return platform::nameExists(here + u"skins/") || !platform::nameExists(installed) ? here
+                                                                                      : installed;
+  }
   std::u16string folder = util::fromUtf8(*options.pluginFolder);
   if (folder.empty() || folder.back() != u'/') folder += u'/';
   return folder;

@@ -46,10 +46,10 @@ std::vector<uint8_t> encodeResumeFile(const ResumeRecord& record);
 // Nothing when the bytes are not exactly one undamaged file.
 std::optional<ResumeRecord> decodeResumeFile(std::span<const uint8_t> bytes);
 
-// The record of programFolder (ending with '/'); an empty one when the file is
-// missing or damaged.
-ResumeRecord loadResumeFile(const std::u16string& programFolder);
+// The record in folder (ending with '/', StateFolders::stateFolder); an
+// empty one when the file is missing or damaged.
+ResumeRecord loadResumeFile(const std::u16string& folder);
 // Replaces the file in one step, so an interrupted write leaves the old one.
-bool saveResumeFile(const std::u16string& programFolder, const ResumeRecord& record);
+bool saveResumeFile(const std::u16string& folder, const ResumeRecord& record);
 
 }  // namespace qv::app

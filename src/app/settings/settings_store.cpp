@@ -32,8 +32,8 @@ void handOver(const SettingsContext& context, AppSettings& settings,
 
 }  // namespace
 
-std::u16string settingsPath(const std::u16string& programFolder) {
-  return programFolder + std::u16string(kSettingsFileName);
+std::u16string settingsPath(const std::u16string& folder) {
+  return folder + std::u16string(kSettingsFileName);
 }
 
 bool loadSettings(const SettingsContext& context, AppSettings& settings,
@@ -43,16 +43,17 @@ bool loadSettings(const SettingsContext& context, AppSettings& settings,
   output.reserved = {0, 0, 0, 0};
 
   settings = AppSettings{};
+  if (!context.firstBrowserFolder.empty()) settings.browserFolder = context.firstBrowserFolder;
   platform::ReadOutcome read;
-  const bool valid = readSettingsFile(settingsPath(context.programFolder), settings, read);
+  const bool valid = readSettingsFile(settingsPath(context.folder), settings, read);
   if (outcome) *outcome = read;
   keepInRange(settings);
   handOver(context, settings, output);
   return valid;
 }
 
-bool settingsFileFound(const std::u16string& programFolder) {
-  return platform::nameExists(programFolder + std::u16string(kSettingsFileName));
+bool settingsFileFound(const std::u16string& folder) {
+  return platform::nameExists(folder + std::u16string(kSettingsFileName));
 }
 
 bool saveSettings(const SettingsContext& context, AppSettings& settings, int* error) {
@@ -62,8 +63,8 @@ bool saveSettings(const SettingsContext& context, AppSettings& settings, int* er
   settings.lowPriority = output.decodePriority == kLowDecodePriority ? 1 : 0;
   settings.equalizer = context.player.getEqualizer();
   settings.browserFolder = context.ui.browserFolder();
-  return platform::replaceFileAtomically(settingsPath(context.programFolder),
-                                         encodeSettingsFile(settings), error);
+  return platform::replaceFileAtomically(settingsPath(context.folder), encodeSettingsFile(settings),
+                                         error);
 }
 
 void setLeftSoftKeyAction(AppSettings& settings, SettingsUi& ui, int32_t action) {

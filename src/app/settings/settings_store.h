@@ -14,11 +14,14 @@
 
 namespace qv::app {
 
-// Where the settings come from and go to. programFolder ends with '/'.
+// Where the settings come from and go to: the folder of config.dat, ending
+// with '/'.
 struct SettingsContext {
-  std::u16string programFolder;
+  std::u16string folder;
   engine::Player& player;
   SettingsUi& ui;
+  // The browser's folder when config.dat holds none; empty: the root.
+  std::u16string firstBrowserFolder = {};
 };
 
 // Sets settings to the defaults, reads config.dat over them and hands the
@@ -30,7 +33,7 @@ bool loadSettings(const SettingsContext& context, AppSettings& settings,
                   platform::ReadOutcome* outcome = nullptr);
 
 // Whether config.dat is there at all, readable or not.
-bool settingsFileFound(const std::u16string& programFolder);
+bool settingsFileFound(const std::u16string& folder);
 
 // Brings settings up to date from the Player and the browser and replaces
 // config.dat with them in one step, so a failed or interrupted write leaves the
@@ -38,8 +41,8 @@ bool settingsFileFound(const std::u16string& programFolder);
 // the system's error number of a failure.
 bool saveSettings(const SettingsContext& context, AppSettings& settings, int* error = nullptr);
 
-// config.dat's full name in programFolder.
-std::u16string settingsPath(const std::u16string& programFolder);
+// config.dat's full name in folder.
+std::u16string settingsPath(const std::u16string& folder);
 
 // Stores the action and relabels the left soft key.
 void setLeftSoftKeyAction(AppSettings& settings, SettingsUi& ui, int32_t action);

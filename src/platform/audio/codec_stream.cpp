@@ -74,8 +74,13 @@ struct LoadedModule {
   const CodecModule* api = nullptr;
 };
 
+// Beside the executable in a program folder; under lib/quorvane/ of the
+// prefix when the program is installed (bin/).
 LoadedModule loadModule() {
   LoadedModule module{DynamicLibrary::load(programFolder() + kCodecModuleFile)};
+  if (!module.library)
+    module.library = DynamicLibrary::load(programFolder() + u"../lib/quorvane/" +
+                                          std::u16string(kCodecModuleFile));
   auto entry = module.library.function<CodecModuleEntry>(kCodecModuleEntry);
   const CodecModule* api = entry ? entry() : nullptr;
   if (api && api->version == kCodecModuleVersion) module.api = api;

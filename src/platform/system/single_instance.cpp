@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,9 @@ namespace qv::platform {
 namespace {
 
 constexpr char kRequest[] = "front\n";
-constexpr size_t kRequestLength = sizeof(kRequest) - 1;
+constexpr std::string_view kOpenRequest = "open ";
+// "open " and the decimal length of kMaxFileBytes fit in this.
+constexpr size_t kMaxHeaderBytes = 24;
 constexpr char kAnswer[] = "ok\n";
 // The longest a start spends settling whether another one runs.
 constexpr uint64_t kClaimBudgetMs = 900;
@@ -100,9 +103,62 @@ bool readLine(int fd, const char* expected, int waitMs) {
   return false;
 }
 
-bool writeAll(int fd, const char* text) {
-  const size_t length = std::strlen(text);
-  return send(fd, text, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+// Sends on a non-blocking socket, waiting for room until deadlineMs.
+bool writeAll(int fd, std::string_view bytes, uint64_t deadlineMs) {
+  while (!bytes.empty()) {
+    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const uint64_t now = nowMs();
+      pollfd p{fd, POLLOUT, 0};
+      if (now >= deadlineMs || poll(&p, 1, static_cast<int>(deadlineMs - now)) <= 0) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The request a start sends: a plain one, or one carrying files. Empty when
+// the files do not fit in one request (or a path holds a zero byte).
+std::string requestFor(const std::vector<std::string>& files) {
+  if (files.empty()) return kRequest;
+  std::string paths;
+  for (const std::string& file : files) {
+    if (file.empty() || file.find('\0') != std::string::npos) return {};
+    paths += file;
+    paths += '\0';
+  }
+  if (paths.size() > SingleInstance::kMaxFileBytes) return {};
+  return std::string(kOpenRequest) + std::to_string(paths.size()) + "\n" + paths;
+}
+
+// The payload length a request header announces (0 for a plain request);
+// false for anything else.
+bool parseHeader(std::string_view header, size_t& length) {
+  length = 0;
+  if (header == kRequest) return true;
+  if (!header.starts_with(kOpenRequest) || !header.ends_with('\n')) return false;
+  const std::string_view digits =
+      header.substr(kOpenRequest.size(), header.size() - kOpenRequest.size() - 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    length = length * 10 + static_cast<size_t>(c - '0');
+  }
+  return length > 0 && length <= SingleInstance::kMaxFileBytes;
+}
+
+// Splits zero-ended paths; false when the last one is not ended or one is empty.
+bool splitPaths(std::string_view payload, std::vector<std::string>& files) {
+  while (!payload.empty()) {
+    const size_t end = payload.find('\0');
+    if (end == std::string_view::npos || end == 0) return false;
+    files.emplace_back(payload.substr(0, end));
+    payload.remove_prefix(end + 1);
+  }
+  return true;
 }
 
 enum class Asked {
@@ -111,16 +167,22 @@ enum class Asked {
   NoAnswer,
 };
 
-// Asks the holder of the name to come forward, waiting at most waitMs. The
-// connection does not wait: a full queue is no answer for now.
-Asked askRunningInstance(const sockaddr_un& address, socklen_t length, int waitMs) {
+// Asks the holder of the name to come forward (with files, when the request
+// carries them), waiting at most waitMs. The connection does not wait: a full
+// queue is no answer for now.
+Asked askRunningInstance(const sockaddr_un& address, socklen_t length, const std::string& request,
+                         int waitMs) {
   const OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) return Asked::NoAnswer;
   if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
     return Asked::NoAnswer;
   if (!peerIsSameUser(fd.get())) return Asked::Stranger;
-  return writeAll(fd.get(), kRequest) && readLine(fd.get(), kAnswer, waitMs) ? Asked::Answered
-                                                                             : Asked::NoAnswer;
+  const uint64_t deadline = nowMs() + static_cast<uint64_t>(waitMs);
+  if (!writeAll(fd.get(), request, deadline)) return Asked::NoAnswer;
+  const uint64_t now = nowMs();
+  if (now >= deadline) return Asked::NoAnswer;
+  return readLine(fd.get(), kAnswer, static_cast<int>(deadline - now)) ? Asked::Answered
+                                                                       : Asked::NoAnswer;
 }
 
 // Takes the lock that only the running instance holds; -1 when another has it
@@ -140,7 +202,7 @@ class PendingRequests {
   // Keeps a freshly accepted connection of the same user.
   void add(OwnedFd fd, uint64_t now) {
     if (pending_.size() == kMaxPending) pending_.erase(pending_.begin());
-    pending_.push_back({std::move(fd), now + kRequestWaitMs, 0});
+    pending_.push_back({std::move(fd), now + kRequestWaitMs, {}, false, 0, {}});
   }
 
   // Appends one poll entry per connection, in their order.
@@ -159,7 +221,7 @@ class PendingRequests {
   // Reads what the connections polled in entries (addPollEntries' order) sent,
   // answers each complete request after onRequest, and drops the answered,
   // the wrong, the closed and the late ones.
-  void serve(const pollfd* entries, uint64_t now, const std::function<void()>& onRequest) {
+  void serve(const pollfd* entries, uint64_t now, const SingleInstance::FilesHandler& onRequest) {
     size_t kept = 0;
     for (size_t i = 0; i < pending_.size(); ++i) {
       Pending& p = pending_[i];
@@ -173,19 +235,36 @@ class PendingRequests {
   struct Pending {
     OwnedFd fd;
     uint64_t deadlineMs;
-    size_t matched;  // bytes of kRequest received so far
+    std::string header;  // up to its '\n', read a byte at a time
+    bool headerDone;
+    size_t expected;  // payload bytes the header announced
+    std::string payload;
   };
 
   // False once the connection is done with: answered, or not a request.
-  static bool readMore(Pending& p, const std::function<void()>& onRequest) {
-    char buffer[kRequestLength];
-    const ssize_t n = recv(p.fd.get(), buffer, kRequestLength - p.matched, MSG_DONTWAIT);
-    if (n < 0) return errno == EAGAIN || errno == EINTR;
-    if (n == 0 || std::memcmp(buffer, kRequest + p.matched, static_cast<size_t>(n)) != 0)
-      return false;
-    p.matched += static_cast<size_t>(n);
-    if (p.matched < kRequestLength) return true;
-    onRequest();
+  static bool readMore(Pending& p, const SingleInstance::FilesHandler& onRequest) {
+    char buffer[4096];
+    while (!p.headerDone || p.payload.size() < p.expected) {
+      const size_t want =
+          p.headerDone ? std::min(sizeof(buffer), p.expected - p.payload.size()) : 1;
+      const ssize_t n = recv(p.fd.get(), buffer, want, MSG_DONTWAIT);
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      if (n == 0) return false;
+      if (p.headerDone) {
+        p.payload.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      p.header += buffer[0];
+      if (buffer[0] == '\n') {
+        if (!parseHeader(p.header, p.expected)) return false;
+        p.headerDone = true;
+      } else if (p.header.size() >= kMaxHeaderBytes) {
+        return false;
+      }
+    }
+    std::vector<std::string> files;
+    if (!splitPaths(p.payload, files)) return false;
+    onRequest(std::move(files));
     send(p.fd.get(), kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     return false;
   }
@@ -222,7 +301,9 @@ std::string SingleInstance::socketPath(const std::string& runtimeFolder,
 // The lock decides who runs, so two starts at once cannot both take the
 // socket's name; the holder then replaces any socket file a killed run left.
 std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& programFolder,
-                                                      Claim& result) {
+                                                      Claim& result,
+                                                      const std::vector<std::string>& files) {
+  const std::string request = requestFor(files);
   result = Claim::Failed;
   const std::string folder = runtimeFolder();
   if (folder.empty()) return nullptr;
@@ -247,9 +328,10 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& program
       close(lock);
       return nullptr;
     }
+    if (request.empty()) return nullptr;  // too much to hand over: run alone
     const uint64_t now = nowMs();
     if (now >= deadline) return nullptr;
-    switch (askRunningInstance(address, length, static_cast<int>(deadline - now))) {
+    switch (askRunningInstance(address, length, request, static_cast<int>(deadline - now))) {
       case Asked::Answered:
         result = Claim::Second;
         return nullptr;
@@ -276,12 +358,18 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::listen(std::function<void()> onRequest) {
+  if (!onRequest) return false;
+  return listen(
+      FilesHandler([onRequest = std::move(onRequest)](std::vector<std::string>) { onRequest(); }));
+}
+
+bool SingleInstance::listen(FilesHandler onRequest) {
   if (listener_ || !onRequest) return false;
   listener_ = Thread::start([this, onRequest = std::move(onRequest)] { serve(onRequest); });
   return listener_ != nullptr;
 }
 
-void SingleInstance::serve(const std::function<void()>& onRequest) {
+void SingleInstance::serve(const FilesHandler& onRequest) {
   PendingRequests pending;
   std::vector<pollfd> fds;
   while (true) {

@@ -4,14 +4,17 @@
 // its user may enter ($XDG_RUNTIME_DIR, or /tmp/quorvane-<uid>/ where that is
 // unset; either is used only when owned by the user with mode 0700). A later
 // start of the same user connects to it, asks the running one to come to the
-// front, and ends with code 0. Other users can neither take the name first
-// nor reach the socket; both ends still check that the other one belongs to
-// the same user. A start settles within about a second whatever it meets.
+// front, and ends with code 0; files named on its command line go with the
+// request (as "open LENGTH\n" and each path's bytes ended by a zero byte) for
+// the running one to open. Other users can neither take the name first nor
+// reach the socket; both ends still check that the other one belongs to the
+// same user. A start settles within about a second whatever it meets.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/system/thread.h"
 
@@ -28,7 +31,10 @@ class SingleInstance {
 
   // Tries to become the running instance for programFolder. The object is
   // returned only with Claim::First.
-  static std::unique_ptr<SingleInstance> claim(const std::string& programFolder, Claim& result);
+  // With Claim::Second the running one was handed files (absolute paths,
+  // the file system's bytes) when there are any.
+  static std::unique_ptr<SingleInstance> claim(const std::string& programFolder, Claim& result,
+                                               const std::vector<std::string>& files = {});
   // Stops answering and gives the name up.
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -38,7 +44,12 @@ class SingleInstance {
   // listener thread for each one (it must be thread-safe, e.g. a postMessage).
   // Connections of other users are closed at once, and one that does not send
   // the request soon is dropped; none holds up the others. Call once.
+  using FilesHandler = std::function<void(std::vector<std::string> files)>;
   bool listen(std::function<void()> onRequest);
+  // The same, with the files a request carried (none for a plain request).
+  bool listen(FilesHandler onRequest);
+  // The most bytes of paths one request may carry.
+  static constexpr size_t kMaxFileBytes = 4u << 20;
 
   // The private folder of this process's effective user (ending with '/'),
   // made when it is the fallback and missing; empty when none can be trusted.
@@ -51,7 +62,7 @@ class SingleInstance {
  private:
   SingleInstance(int listenFd, int stopFd, int lockFd, std::string path)
       : listenFd_(listenFd), stopFd_(stopFd), lockFd_(lockFd), path_(std::move(path)) {}
-  void serve(const std::function<void()>& onRequest);
+  void serve(const FilesHandler& onRequest);
 
   const int listenFd_;
   const int stopFd_;        // eventfd that ends the listener thread

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -381,4 +382,72 @@ TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) 
     close(fds[i]);
   }
   EXPECT_EQ(first.requests(), 2);
+}
+
+// A list of files larger than the socket's buffer still arrives whole: the
+// second start waits for room instead of giving up on a full buffer.
+TEST(SingleInstance, AFileListLargerThanTheSocketBufferArrivesWhole) {
+  const std::string folder = testFolder();
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  const auto first = SingleInstance::claim(folder, claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  std::mutex lock;
+  std::vector<std::string> received;
+  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
+    const std::lock_guard<std::mutex> hold(lock);
+    received = std::move(files);
+  }));
+  std::vector<std::string> files;
+  for (int i = 0; i < 4000; ++i)
+    files.push_back("/music/" + std::string(200, static_cast<char>('a' + i % 26)) +
+                    std::to_string(i) + ".mp3");
+  claim = SingleInstance::Claim::Failed;
+  EXPECT_EQ(SingleInstance::claim(folder, claim, files), nullptr);
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+  const std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(received, files);
+}
+
+// The files of a second start reach the running one byte for byte; requests
+// that announce a wrong length, lack a path's end or hold an empty path are
+// dropped unanswered.
+TEST(SingleInstance, ASecondStartHandsOverItsFilesUnchanged) {
+  const std::string folder = testFolder();
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  const auto first = SingleInstance::claim(folder, claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  std::mutex lock;
+  std::vector<std::vector<std::string>> received;
+  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
+    const std::lock_guard<std::mutex> hold(lock);
+    received.push_back(std::move(files));
+  }));
+  const std::vector<std::string> files = {"/music/with space/a b.mp3", "/music/\xff\xfe latin.ogg",
+                                          "/music/new\nline.wav"};
+  claim = SingleInstance::Claim::Failed;
+  EXPECT_EQ(SingleInstance::claim(folder, claim, files), nullptr);
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+  claim = SingleInstance::Claim::Failed;
+  EXPECT_EQ(SingleInstance::claim(folder, claim), nullptr);  // a plain start: no files
+  EXPECT_EQ(claim, SingleInstance::Claim::Second);
+
+  const std::string name = socketOf(folder);
+  const std::string bad[] = {
+      std::string("open 99999999\n"), std::string("open 0\n"),
+      std::string("open x\n"),        std::string("open 2\nab", 9),
+      std::string("open 1\n\0", 8),   std::string("open 4\nab\0c", 11),
+  };
+  for (const std::string& request : bad) {
+    const int fd = connectTo(name);
+    ASSERT_GE(fd, 0);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    const Reply reply = replyWithin(fd, 2000);
+    EXPECT_EQ(reply.text, "") << request;
+    close(fd);
+  }
+  const std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0], files);
+  EXPECT_TRUE(received[1].empty());
 }
