@@ -282,7 +282,7 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
 
   // The art boxes show the folder's picture once the album art timer ran.
   platform::advanceTime(player.ui().clock(), 2000);
-  ASSERT_EQ(player.window().albumArtShows(), 1);
+  ASSERT_TRUE(player.pumpUntil([&] { return player.window().albumArtShows() == 1; }));
 
   // PlayPause plays the selected entry; the bus reads Playing, the title and its file.
   ASSERT_TRUE(call("PlayPause", pump));
