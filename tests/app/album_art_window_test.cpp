@@ -110,11 +110,12 @@ TEST_F(AlbumArtWindow, ClearingThePlaylistLeavesTheLastPicture) {
   EXPECT_TRUE(near(onScreen(), kRed));
 }
 
-// A cover that takes libjpeg seconds (progressive, four components, noise
-// that does not compress): the face answers a key at once while it decodes.
+// A cover that takes libjpeg a long while (progressive, four components, noise
+// that does not compress, just inside what the decoder's memory allowance
+// takes): the face answers a key at once while it decodes.
 TEST_F(AlbumArtWindow, AKeyPressedWhileAHugeCoverDecodesIsAnsweredAtOnce) {
   test::JpegRecipe recipe;
-  recipe.width = recipe.height = 4000;
+  recipe.width = recipe.height = 2600;
   recipe.colours = test::JpegColours::AdobeCmyk;
   recipe.scans = test::JpegScans::Progressive;
   recipe.colour = [](int x, int y) {

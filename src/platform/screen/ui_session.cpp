@@ -104,6 +104,7 @@ std::unique_ptr<UiSession> UiSession::open(const UiOptions& options) {
 
 UiSession::~UiSession() {
   closeSignals_.reset();  // its posts need queue_
+  tearingDown_ = true;
   if (windows_) windows_->destroyAll();
   // Posts from other threads stop here; the wake-up they call needs the screen.
   publishQueue(nullptr);
@@ -198,6 +199,7 @@ void UiSession::endForLostDisplay() {
   // The main window saves what it keeps and stops its threads on its close
   // request, as at any exit; the other windows go with their own procedures.
   if (const Window main = windows_->main(); main != kNoWindow) windows_->send(main, MsgClose, 0, 0);
+  tearingDown_ = true;
   windows_->destroyAll();
   std::fflush(nullptr);
   // Closing the screen would talk to the display that is gone.
@@ -243,6 +245,7 @@ int32_t UiSession::run() {
 }
 
 bool UiSession::runNested(const std::function<bool()>& done) {
+  if (tearingDown_) return false;
   ++depth_;
   while (!done() && pump(&done) && !done()) waitForWork();
   --depth_;

@@ -126,6 +126,10 @@ class UiSession {
   std::deque<QueuedItem> pending_;  // taken from the queue, not yet handled
   int depth_ = 0;                   // loops running, nested ones included
   bool quitSeen_ = false;
+  // The windows are going with the session (its end, or a lost display): a
+  // modal loop started by a window's destruction (a message box) returns at
+  // once instead of holding the exit up.
+  bool tearingDown_ = false;
   int32_t quitCode_ = 0;
 
   Surface composed_;

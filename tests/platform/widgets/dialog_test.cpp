@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -487,6 +488,24 @@ TEST_F(DialogTest, OkMessageBoxEndsWithOk) {
                        u"box grows to hold it all.",
                        u"Message", MessageIcon::Information),
             MessageResult::Ok);
+}
+
+// A window that tells of a failure as it is destroyed with the session (a
+// save that failed at exit) must not hold the exit up waiting for an answer
+// nobody can give.
+TEST_F(DialogTest, AMessageBoxOpenedWhileTheSessionEndsReturnsAtOnce) {
+  std::optional<MessageResult> shown;
+  registerClass({u"WndFailingSaveClass", [&shown](Window w, uint32_t m, uintptr_t f, intptr_t s) {
+                   if (m == MsgDestroy)
+                     shown = messageBox(kNoWindow, u"The file could not be saved.", u"Error",
+                                        MessageIcon::Error);
+                   return defaultProcedure(w, m, f, s);
+                 }});
+  ASSERT_NE(createWindow(u"WndFailingSaveClass", u"Equalizer"), kNoWindow);
+  const auto started = std::chrono::steady_clock::now();
+  ui_.close();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(shown.has_value());
 }
 
 // ---- soft-key menus ----
