@@ -322,8 +322,7 @@ std::vector<const char*> changedProperties(const MediaPlayerState& a, const Medi
 }
 
 // Several copies of the player may run (one per program folder): a later one
-// takes the name with an instance suffix, as the specification of the
-// interface asks.
+// takes the bus name with an ".instance<pid>" suffix, so each stays reachable.
 int nameRequested(sd_bus_message* reply, void* userdata, sd_bus_error*) {
   Connection& c = connectionOf(userdata);
   if (!sd_bus_message_is_method_error(reply, nullptr) || c.triedInstanceName) return 0;

@@ -110,8 +110,8 @@ class MediaPlayerService {
   std::unique_ptr<Connection> connection_;
 };
 
-// The MPRIS track id of a track number: an object path of ours; the
-// specification's NoTrack path for -1.
+// The MPRIS track id of a track number: an object path of ours; for -1 the
+// reserved "no track" path (/org/mpris/MediaPlayer2/TrackList/NoTrack).
 std::string mediaTrackId(int32_t track);
 // The track number in a track id of ours; -1 for any other path.
 int32_t mediaTrackNumber(std::string_view trackId);
