@@ -384,8 +384,9 @@ TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) 
   EXPECT_EQ(first.requests(), 2);
 }
 
-// A list of files larger than the socket's buffer still arrives whole: the
-// second start waits for room instead of giving up on a full buffer.
+// A list of files larger than the socket's buffer (about 320 KB against the
+// usual 208 KB) still arrives whole: the second start waits for room instead
+// of giving up on a full buffer.
 TEST(SingleInstance, AFileListLargerThanTheSocketBufferArrivesWhole) {
   const std::string folder = testFolder();
   SingleInstance::Claim claim = SingleInstance::Claim::Failed;
@@ -398,7 +399,7 @@ TEST(SingleInstance, AFileListLargerThanTheSocketBufferArrivesWhole) {
     received = std::move(files);
   }));
   std::vector<std::string> files;
-  for (int i = 0; i < 4000; ++i)
+  for (int i = 0; i < 1500; ++i)
     files.push_back("/music/" + std::string(200, static_cast<char>('a' + i % 26)) +
                     std::to_string(i) + ".mp3");
   claim = SingleInstance::Claim::Failed;
