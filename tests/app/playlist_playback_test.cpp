@@ -40,10 +40,12 @@ const Song kThird{"mp3_mpeg25_8k.mp3", "Dritte - Drei.mp3", 8000};              
 class PlaylistPlaybackTest : public ::testing::Test {
  protected:
   // framesPerSecond 0 plays as fast as the decoder goes; otherwise at that pace.
-  void makePlayer(uint32_t framesPerSecond = 0) {
+  // loseAfterBlocks > 0: each device is lost once it has played that many blocks.
+  void makePlayer(uint32_t framesPerSecond = 0, int loseAfterBlocks = 0) {
     engine::PlayerSetup setup;
     platform::OfflineAudioOptions audio;
     audio.framesPerSecond = framesPerSecond;
+    audio.loseAfterBlocks = loseAfterBlocks;
     setup.audio = platform::makeOfflineAudioBackend(std::move(audio));
     setup.makeSources = sources::makeStandardSources({folder.path16()});
     player = engine::Player::create(std::move(setup));
@@ -230,6 +232,28 @@ TEST_F(PlaylistPlaybackTest, PlayPauseTogglesTheLoadedEntry) {
   EXPECT_EQ(player->state(), PlayerState::Playing);
   EXPECT_TRUE(screen.indicator(Indicator::Playing));
   EXPECT_EQ(control->playingIndex(), 0);
+}
+
+// A run that fails (its device lost mid-play) is a stop like any other for the
+// face: Playing goes out at once, the entry stays loaded and selected, and the
+// next Play plays it again on a fresh device.
+TEST_F(PlaylistPlaybackTest, AFailedRunShowsStoppedAndTheNextPlayStartsTheEntryAgain) {
+  makePlayer(44100, 1);
+  setEntries({copyOf(kFirst), copyOf(kSecond)});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    control->playOrPause();
+    EXPECT_TRUE(screen.indicator(Indicator::Playing));
+    screen.redraws.clear();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::count(states.begin(), states.end(), PlayerState::Stopped) == run; }));
+    EXPECT_FALSE(screen.indicator(Indicator::Playing));
+    ASSERT_FALSE(screen.redraws.empty());
+    EXPECT_EQ(screen.redraws.back().changed, static_cast<int32_t>(Indicator::Playing));
+    EXPECT_EQ(control->playingIndex(), 0);
+    EXPECT_EQ(control->playlist().current(), 0);  // a failure does not move on
+  }
+  EXPECT_EQ(playedRates, (std::vector<int32_t>{kFirst.sampleRate, kFirst.sampleRate}));
 }
 
 TEST_F(PlaylistPlaybackTest, ShowPlayingSelectsThePlayingEntryAgain) {

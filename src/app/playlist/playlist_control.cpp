@@ -240,7 +240,14 @@ void PlaylistControl::playerStateChanged(engine::PlayerState state, engine::RunE
     --reportsToIgnore_;
     return;
   }
-  if (end == engine::RunEnd::DataEnded) advanceAfterTrack();
+  if (end == engine::RunEnd::DataEnded) {
+    advanceAfterTrack();
+    return;
+  }
+  // A run that failed (its device lost, its data unreadable) or was stopped
+  // from outside keeps its entry loaded for the next Play; the face shows it stopped.
+  refreshDisplay();
+  screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
 }
 
 bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings) {
