@@ -6,6 +6,8 @@
 // taken by SDL_PauseAudioDevice) before mutex_. mutex_ is never held while
 // calling SDL or a block-done callback.
 
+#include "platform/audio/sdl_audio.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -65,24 +67,6 @@ class SdlAudioSession {
   std::atomic<bool> stale_{false};
 };
 
-// SDL's buffer in frames: the power of two at or above about 85 ms (4096 at
-// 44.1 and 48 kHz). SDL's PulseAudio driver asks the server to hold no more
-// than one buffer, so this is what rides out a busy moment of SDL's thread;
-// pause and seek still answer within it.
-uint16_t bufferFramesFor(uint32_t sampleRate) {
-  uint32_t frames = 256;
-  while (frames < 32768 && frames < sampleRate / 12) frames *= 2;
-  return static_cast<uint16_t>(frames);
-}
-
-// A running device that has not asked for data for this long, with data
-// waiting, is taken for lost: SDL's PulseAudio driver does not notice a server
-// that died and simply stops pulling. Its first pull after a start may take
-// over a second (the server fills its buffer before it asks again), so that
-// wait is allowed longer.
-constexpr auto kStallLimit = std::chrono::milliseconds(1500);
-constexpr auto kFirstPullLimit = std::chrono::milliseconds(4000);
-
 bool isBusyError(const char* message) {
   std::string text(message ? message : "");
   std::transform(text.begin(), text.end(), text.begin(),
@@ -93,10 +77,11 @@ bool isBusyError(const char* message) {
 class SdlAudioDevice final : public AudioDevice {
  public:
   SdlAudioDevice(const PcmFormat& format, BlockDoneCallback onBlockDone,
-                 std::shared_ptr<SdlAudioSession> session)
+                 std::shared_ptr<SdlAudioSession> session, const SdlStallLimits& limits)
       : format_(format),
         onBlockDone_(std::move(onBlockDone)),
         session_(std::move(session)),
+        limits_(limits),
         outputFrameBytes_(format.channels * outputBytesPerSample(format.bitsPerSample)),
         silence_(outputSilence(format.bitsPerSample)) {}
 
@@ -118,7 +103,7 @@ class SdlAudioDevice final : public AudioDevice {
     wanted.freq = static_cast<int>(format_.sampleRate);
     wanted.format = format_.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     wanted.channels = static_cast<Uint8>(format_.channels);
-    wanted.samples = bufferFramesFor(format_.sampleRate);
+    wanted.samples = static_cast<Uint16>(sdlBufferFrames(format_.sampleRate));
     wanted.callback = &SdlAudioDevice::pullThunk;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -202,9 +187,9 @@ class SdlAudioDevice final : public AudioDevice {
     bool stalled;
     {
       std::lock_guard lock(mutex_);
-      stalled = !paused_ && !queue_.empty() &&
-                std::chrono::steady_clock::now() - lastPull_ >
-                    (pulledSinceStart_ ? kStallLimit : kFirstPullLimit);
+      stalled =
+          !paused_ && !queue_.empty() &&
+          sdlPullOverdue(std::chrono::steady_clock::now() - lastPull_, pulledSinceStart_, limits_);
     }
     if (!stalled && SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) return false;
     session_->markStale();
@@ -285,6 +270,7 @@ class SdlAudioDevice final : public AudioDevice {
   const PcmFormat format_;
   const BlockDoneCallback onBlockDone_;
   const std::shared_ptr<SdlAudioSession> session_;
+  const SdlStallLimits limits_;
   const uint32_t outputFrameBytes_;
   const uint8_t silence_;
   SDL_AudioDeviceID id_ = 0;  // set by open before the device is shared; 0 when not open
@@ -319,6 +305,8 @@ bool isOpenableFormat(const PcmFormat& format) {
 
 class SdlAudioBackend final : public AudioBackend {
  public:
+  explicit SdlAudioBackend(const SdlStallLimits& limits) : limits_(limits) {}
+
   bool hasDevice() override {
     auto audio = session();
     return audio && audio->hasOutput();
@@ -332,7 +320,7 @@ class SdlAudioBackend final : public AudioBackend {
       return AudioOpenResult::NoDevice;
     }
     if (!isOpenableFormat(format)) return AudioOpenResult::Failed;
-    auto opened = std::make_unique<SdlAudioDevice>(format, std::move(onBlockDone), audio);
+    auto opened = std::make_unique<SdlAudioDevice>(format, std::move(onBlockDone), audio, limits_);
     AudioOpenResult result = opened->open();
     if (result == AudioOpenResult::Ok)
       device = std::move(opened);
@@ -351,14 +339,30 @@ class SdlAudioBackend final : public AudioBackend {
     return session_;
   }
 
+  const SdlStallLimits limits_;
   std::mutex mutex_;                          // guards session_
   std::shared_ptr<SdlAudioSession> session_;  // guarded by mutex_
 };
 
 }  // namespace
 
+uint32_t sdlBufferFrames(uint32_t sampleRate) {
+  uint32_t frames = 256;
+  while (frames < 32768 && frames < sampleRate / 12) frames *= 2;
+  return frames;
+}
+
+bool sdlPullOverdue(std::chrono::steady_clock::duration sinceLastPull, bool pulledSinceStart,
+                    const SdlStallLimits& limits) {
+  return sinceLastPull > (pulledSinceStart ? limits.afterPull : limits.firstPull);
+}
+
+std::unique_ptr<AudioBackend> makeSdlAudioBackend(const SdlStallLimits& limits) {
+  return std::make_unique<SdlAudioBackend>(limits);
+}
+
 std::unique_ptr<AudioBackend> makeSdlAudioBackend() {
-  return std::make_unique<SdlAudioBackend>();
+  return makeSdlAudioBackend(SdlStallLimits{});
 }
 
 }  // namespace qv::platform

@@ -13,6 +13,7 @@
 
 #include "audio_test_blocks.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/sdl_audio.h"
 
 namespace qv::platform {
 namespace {
@@ -23,8 +24,7 @@ using test::TestBlocks;
 
 // Pulled frames count as played one SDL buffer later; wait for them.
 uint32_t settledPosition(const AudioDevice& device, uint32_t expected) {
-  for (int i = 0; i < 2000 && device.position() != expected; ++i)
-    std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 2000 && device.position() != expected; ++i) std::this_thread::sleep_for(1ms);
   return device.position();
 }
 
@@ -184,6 +184,75 @@ TEST_F(SdlAudio, RefusesFormatsItCannotPlay) {
               AudioOpenResult::Failed);
     EXPECT_FALSE(device);
   }
+}
+
+// About 100 ms of sound at every rate: a power of two of frames, 4096 at the
+// common rates, scaled with the rate.
+TEST(SdlAudioRules, TheDeviceBufferHoldsAboutATenthOfASecondAtEveryRate) {
+  struct Case {
+    uint32_t rate;
+    uint32_t frames;
+  };
+  const Case cases[] = {{8000, 1024},  {11025, 1024},   {16000, 2048},   {22050, 2048},
+                        {32000, 4096}, {44100, 4096},   {48000, 4096},   {88200, 8192},
+                        {96000, 8192}, {176400, 16384}, {192000, 16384}, {384000, 32768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    EXPECT_EQ(sdlBufferFrames(c.rate), c.frames);
+    const double ms = c.frames * 1000.0 / c.rate;
+    EXPECT_GE(ms, 80.0);
+    EXPECT_LE(ms, 130.0);
+  }
+}
+
+// A device is lost after five seconds without a pull, six before the first
+// pull after a start: a loaded machine must not end a run by mistake.
+TEST(SdlAudioRules, ADeviceIsTakenForLostAfterFiveSecondsWithoutAPull) {
+  struct Case {
+    std::chrono::milliseconds since;
+    bool pulledSinceStart;
+    bool overdue;
+  };
+  const Case cases[] = {{1500ms, true, false},  {4990ms, true, false}, {5010ms, true, true},
+                        {5990ms, false, false}, {6010ms, false, true}, {60s, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.since.count());
+    EXPECT_EQ(sdlPullOverdue(c.since, c.pulledSinceStart, SdlStallLimits{}), c.overdue);
+  }
+}
+
+// SDL's disk driver pulls as often as SDL_DISKAUDIODELAY says: a device that
+// pulls often is never lost, one that stops pulling is lost once the limit
+// (short here) has passed with data waiting.
+TEST(SdlAudioStall, ADeviceThatStopsPullingIsLostAfterTheLimit) {
+  struct Case {
+    const char* pullEveryMs;
+    bool lost;
+  };
+  const SdlStallLimits limits{300ms, 600ms};
+  for (const Case& c : {Case{"40", false}, Case{"1000", true}}) {
+    SCOPED_TRACE(c.pullEveryMs);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", c.pullEveryMs, 1);
+    auto backend = makeSdlAudioBackend(limits);
+    BlockRecorder recorder;
+    std::unique_ptr<AudioDevice> device;
+    ASSERT_EQ(backend->open(kMono16, recorder.callback(), device), AudioOpenResult::Ok);
+    // 4 s of sound: every 40 ms pull takes 128 ms of it, so data waits throughout.
+    TestBlocks blocks(std::vector<uint32_t>(80, kBlockBytes));
+    for (size_t i = 0; i < blocks.size(); ++i) ASSERT_TRUE(device->write(blocks[i]));
+    bool lost = false;
+    for (auto end = std::chrono::steady_clock::now() + 1000ms;
+         !lost && std::chrono::steady_clock::now() < end;)
+      if (!(lost = device->lost())) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(lost, c.lost);
+    device->reset();
+    device.reset();
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST(SdlAudioWithoutDriver, HasNoDevice) {
