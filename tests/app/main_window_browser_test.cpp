@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,11 @@ class MainWindowBrowserTest : public MainWindowHarness {
     for (int i = 0; i <= row; ++i) listKey(platform::KeyDown);
     listKey(platform::KeyAction);
   }
+  void listSoftKey(uint32_t command) {
+    platform::sendMessage(lists::listWindow(), platform::MsgCommand,
+                          platform::packCommand(command));
+    platform::pumpMessages();
+  }
   void closeBrowser() {
     platform::destroyWindow(lists::listWindow());
     platform::pumpMessages();
@@ -75,6 +81,44 @@ TEST_F(MainWindowBrowserTest, OpensFromTheMenuRowTheSkinCommandAndTheLibrarySoft
     closeBrowser();
     EXPECT_FALSE(state().windowOpen);
   }
+}
+
+// A first start (no settings file) opens the browser in the user's music
+// folder; Up climbs from there to the root folder, which lists its folders
+// and keeps the browser there.
+TEST_F(MainWindowBrowserTest, AFirstStartOpensTheMusicFolderAndUpReachesTheRoot) {
+  fs::remove(folder_.path() + "config.dat");
+  fs::create_directories(folder_.path() + "home/Music");
+  writeSong(folder_.path() + "home/Music/Band F - Sixth.wav");
+  firstBrowserFolder_ = folder_.path16() + u"home/Music/";
+  ASSERT_TRUE(start());
+  window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser));
+  ASSERT_NE(lists::listWindow(), platform::kNoWindow);
+  EXPECT_EQ(state().browser.title, firstBrowserFolder_);
+  ASSERT_EQ(state().browser.count(), 1);
+  EXPECT_EQ(state().browser.items[0].text, u"Band F - Sixth.wav");
+
+  // One Up for each folder in the path, and one more at the root.
+  const auto depth = std::count(firstBrowserFolder_.begin(), firstBrowserFolder_.end(), u'/') - 1;
+  std::u16string folder = firstBrowserFolder_;
+  for (int i = 0; i < depth; ++i) {
+    listSoftKey(app::kBrowseLeftCommand);  // Up
+    folder.erase(folder.find_last_of(u'/', folder.size() - 2) + 1);
+    ASSERT_EQ(state().browser.title, folder);
+  }
+  ASSERT_EQ(folder, u"/");
+  const std::u16string top = firstBrowserFolder_.substr(1, firstBrowserFolder_.find(u'/', 1) - 1);
+  const auto listed = [&] {
+    const auto& items = state().browser.items;
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& row) { return row.text == top; });
+  };
+  EXPECT_TRUE(listed()) << "the root does not list the folder the path starts with";
+  listSoftKey(app::kBrowseLeftCommand);
+  EXPECT_EQ(state().browser.title, u"/");
+  EXPECT_TRUE(listed());
+  closeBrowser();
+  EXPECT_EQ(window_->browserFolder(), u"/");
 }
 
 TEST_F(MainWindowBrowserTest, AddAsNextPlaysAfterTheCurrentSongAndTheFaceShowsItOnClosing) {

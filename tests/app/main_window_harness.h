@@ -82,6 +82,7 @@ class MainWindowHarness : public ::testing::Test {
   bool start() {
     app::MainWindowSetup setup;
     setup.programFolder = folder_.path16();
+    setup.firstBrowserFolder = firstBrowserFolder_;
     setup.makePlayer = [this]() -> std::unique_ptr<engine::Player> {
       if (noPlayer_) return nullptr;
       platform::OfflineAudioOptions audio;
@@ -159,8 +160,9 @@ class MainWindowHarness : public ::testing::Test {
   std::vector<Message> messages_;
   std::vector<platform::Window> messageOwners_;  // one for each message
   bool noPlayer_ = false;
-  std::u16string pluginFolder_;  // where the Player looks for decoder plug-ins
-  uint32_t pace_ = kSongRate;    // sample frames the offline device plays a second
+  std::u16string firstBrowserFolder_;  // the user's music folder, for a first start
+  std::u16string pluginFolder_;        // where the Player looks for decoder plug-ins
+  uint32_t pace_ = kSongRate;          // sample frames the offline device plays a second
   HeadlessUi ui_;
   // Last: destroyed first, while the user interface is still open.
   std::unique_ptr<app::MainWindow> window_;
