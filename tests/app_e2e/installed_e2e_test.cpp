@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/playlist/playlist_file.h"
+#include "app/playlist/resume_file.h"
 #include "app/settings/settings_file.h"
 #include "platform/system/single_instance.h"
 #include "support/fixtures.h"
@@ -193,7 +194,21 @@ TEST(InstalledE2e, AReadOnlyPrefixIsLeftAloneAndSongsFromOutsidePlay) {
                 "XDG_DATA_HOME=/nonexistent"},
                getuid() == 65534 ? 65533 : 65534);
   EXPECT_EQ(third.waitExit(1000), std::nullopt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the running one adds its songs
+
+  // The running player started the handed-over song: a new entry's start is
+  // written to resume.dat at once, and at the close request the place it
+  // reached there, which only moves while it plays.
+  const std::string resume = home + ".local/state/quorvane/resume.dat";
+  const uint64_t otherCheck = app::pathCheck(util::fromUtf8(other));
+  const auto playsOther = [&] {
+    const std::optional<app::ResumeRecord> record = app::decodeResumeFile(readBytes(resume));
+    return record && record->playingIndex == 1 && record->playing.pathCheck == otherCheck;
+  };
+  const auto waitEnd = Clock::now() + std::chrono::seconds(5);
+  while (!playsOther() && Clock::now() < waitEnd)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(playsOther()) << "the handed-over song did not start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
   first.signal(SIGTERM);
   ASSERT_EQ(first.waitExit(10000), 0);
@@ -202,6 +217,11 @@ TEST(InstalledE2e, AReadOnlyPrefixIsLeftAloneAndSongsFromOutsidePlay) {
   EXPECT_EQ(playlist.entries(),
             (std::vector<std::u16string>{util::fromUtf8(song), util::fromUtf8(other)}));
   EXPECT_EQ(playlist.current(), 1);  // the handed-over song was playing
+  const std::optional<app::ResumeRecord> left = app::decodeResumeFile(readBytes(resume));
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->playingIndex, 1);
+  EXPECT_EQ(left->playing.pathCheck, otherCheck);
+  EXPECT_GE(left->playing.positionMs, 300u) << "the handed-over song did not play on";
   app::AppSettings settings;
   ASSERT_TRUE(app::decodeSettingsFile(readBytes(home + ".config/quorvane/config.dat"), settings));
   EXPECT_EQ(settings.browserFolder, util::fromUtf8(home + "Music/"));
