@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -439,17 +440,52 @@ TEST_F(MediaBrowserTest, AddSubfoldersWalksTheTreeDepthFirstAndPlaysTheActivated
   EXPECT_EQ(host_.entries[6], at16("d/z/4.mp3"));
 }
 
+// The names of folder's entries in the order the file system enumerates them.
+std::vector<std::string> enumerationOrder(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Sorted as the browser lists: ASCII letters without regard to case.
+std::vector<std::string> nameOrder(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(x) < std::tolower(y);
+    });
+  });
+  return names;
+}
+
 TEST_F(MediaBrowserTest, TreesAreAddedInTheOrderTheBrowserListsFoldersAtEveryLevel) {
-  // Made in reverse name order, which a hashed folder does not keep either way.
-  std::vector<std::string> want;
-  for (const char* top : {"f", "e", "D", "c", "B", "a"})
-    for (const char* inner : {"2", "1"})
+  // Made in an order that is neither name order nor its reverse, so neither a
+  // folder that enumerates in creation order (or its reverse, as tmpfs does)
+  // nor a hashed one gives name order by itself.
+  for (const char* top : {"c", "f", "a", "e", "B", "D"})
+    for (const char* inner : {"2", "3", "1"})
       make({std::string("t/") + top + "/" + inner + "/y.mp3",
+            std::string("t/") + top + "/" + inner + "/Z.mp3",
             std::string("t/") + top + "/" + inner + "/X.mp3"});
+  std::vector<std::string> want;
   for (const char* top : {"a", "B", "c", "D", "e", "f"})
-    for (const char* inner : {"1", "2"})
-      for (const char* song : {"X.mp3", "y.mp3"})
+    for (const char* inner : {"1", "2", "3"})
+      for (const char* song : {"X.mp3", "y.mp3", "Z.mp3"})
         want.push_back(std::string("t/") + top + "/" + inner + "/" + song);
+  // The fixture shows the fault at every level: the top folder, and at least
+  // one folder of folders and one of songs, enumerate out of name order.
+  const auto outOfOrder = [](const std::string& folder) {
+    const std::vector<std::string> listed = enumerationOrder(folder);
+    return listed != nameOrder(listed);
+  };
+  ASSERT_TRUE(outOfOrder(at("t/")));
+  bool folders = false, songs = false;
+  for (const char* top : {"a", "B", "c", "D", "e", "f"}) {
+    folders = folders || outOfOrder(at(std::string("t/") + top + "/"));
+    for (const char* inner : {"1", "2", "3"})
+      songs = songs || outOfOrder(at(std::string("t/") + top + "/" + inner + "/"));
+  }
+  ASSERT_TRUE(folders && songs) << "the file system enumerates this fixture in name order";
   struct Way {
     const char* name;
     std::vector<int> checked;  // folder rows a..f are rows 0..5, folder options row 6
