@@ -17,6 +17,7 @@
 #include "platform/widgets/dialog.h"
 #include "skin/skin_builders.h"
 #include "support/dialog_script.h"
+#include "support/fixtures.h"
 
 using namespace qv;
 using app::MainMenuRow;
@@ -160,8 +161,9 @@ TEST_F(MainWindowSettingsTest, ChoicesTakeEffectAtOnceAndReachConfigDatAtExit) {
 }
 
 TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKept) {
-  // An MP3 with ID3v2.3 tags, an Ogg and a FLAC with comments, and a file
-  // without tags; none needs to play for its texts to show.
+  // An MP3 with ID3v2.3 tags, an Ogg and a FLAC with comments, an Opus file
+  // with comments (opusenc's own), and a file without tags; none needs to
+  // play for its texts to show.
   using test::append;
   Bytes frames = test::id3Frame(3, "TIT2", Bytes{0, 'M', 'p', '3'});
   append(frames, test::id3Frame(3, "TPE1", Bytes{0, 'I', 'd'}));
@@ -176,6 +178,7 @@ TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKep
       {"a.mp3", mp3},
       {"b.ogg", test::oggVorbisFile(test::vorbisCommentPacket({"TITLE=Ogg", "ARTIST=Og"}))},
       {"c.flac", flac},
+      {"d.opus", test::readBytes(test::fixturePath("opus_tagged_mono_8k.opus"))},
       {"Band - Plain.mp3", Bytes(4000, 0x55)}};
   std::vector<std::u16string> entries;
   for (const auto& [name, bytes] : files) {
@@ -188,8 +191,11 @@ TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKep
                          std::end("# kept\nTitles_From_Tags = yes\n") - 1));
   ASSERT_TRUE(start());
 
-  const std::vector<std::pair<std::u16string, std::u16string>> want = {
-      {u"Mp3", u"Id"}, {u"Ogg", u"Og"}, {u"Flac", u"Fl"}, {u"Plain", u"Band"}};
+  const std::vector<std::pair<std::u16string, std::u16string>> want = {{u"Mp3", u"Id"},
+                                                                       {u"Ogg", u"Og"},
+                                                                       {u"Flac", u"Fl"},
+                                                                       {u"Opus Song", u"Opus Band"},
+                                                                       {u"Plain", u"Band"}};
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
     if (i > 0) key(platform::KeyRight);
@@ -199,8 +205,7 @@ TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKep
   }
 
   // Off: the file name again, at once.
-  key(platform::KeyLeft);
-  key(platform::KeyLeft);
+  for (int i = 0; i < 3; ++i) key(platform::KeyLeft);
   openSettings([](Window d) {
     EXPECT_TRUE(platform::itemChecked(d, app::kTitlesFromTagsCheck));
     test::tap(test::centreOf(platform::itemScreenRect(d, app::kTitlesFromTagsCheck)));
