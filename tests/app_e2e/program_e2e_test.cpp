@@ -271,28 +271,45 @@ TEST(ProgramE2e, WithoutADisplayTheStartSaysSoAndEndsWithItsOwnCode) {
 }
 
 // Headless, the loop waits on its own queue up to the next timer (the clock's
-// minute): the close request must wake it at once, and end the program as
-// the close request does.
-TEST(ProgramE2e, CloseSignalsEndAHeadlessPlayerAtOnce) {
-  for (int number : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(number);
-    ProgramFolder folder;
-    ASSERT_TRUE(folder.ready());
-    Child player(folder.path() + "quorvane", kQuietChild);
-    ASSERT_TRUE(player.started());
-    const std::string name = socketOf(folder.path());
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (!listening(name) && Clock::now() < end && !player.waitExit(0))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(listening(name));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // settled in its wait
-    const auto sent = Clock::now();
-    player.signal(number);
-    EXPECT_EQ(player.waitExit(10000), 0);
-    const auto took = Clock::now() - sent;
-    EXPECT_LT(took, std::chrono::milliseconds(400))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));
+// minute); in a window, on SDL's wait for X events. Either way the close
+// signals must wake it at once and end the program as the close request does.
+TEST(ProgramE2e, CloseSignalsEndAPlayerAtOnceHeadlessAndInAWindow) {
+  for (const bool windowed : {false, true}) {
+    for (int number : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::string(windowed ? "window, " : "headless, ") + std::to_string(number));
+      ProgramFolder folder;
+      ASSERT_TRUE(folder.ready());
+      std::optional<XServer> server;
+      std::vector<std::string> settings = kQuietChild;
+      if (windowed) {
+        server.emplace();
+        ASSERT_TRUE(server->started()) << "Xvfb did not start";
+        // SDL's own handlers off: the player's watch alone must see the signal.
+        settings = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                    "SDL_NO_SIGNAL_HANDLERS=1"};
+      }
+      Child player(folder.path() + "quorvane", withHome(settings, folder.path()));
+      ASSERT_TRUE(player.started());
+      const std::string name = socketOf(folder.path());
+      const auto end = Clock::now() + std::chrono::seconds(10);
+      while (!listening(name) && Clock::now() < end && !player.waitExit(0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(listening(name));
+      if (windowed) {
+        const std::string shown = "DISPLAY=" + server->display() +
+                                  " xdotool search --sync --onlyvisible --name '^Quorvane$'"
+                                  " >/dev/null";
+        ASSERT_EQ(std::system(shown.c_str()), 0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // settled in its wait
+      const auto sent = Clock::now();
+      player.signal(number);
+      EXPECT_EQ(player.waitExit(10000), 0);
+      const auto took = Clock::now() - sent;
+      EXPECT_LT(took, std::chrono::milliseconds(400))
+          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+      EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));  // written by the close request
+    }
   }
 }
 
