@@ -85,6 +85,9 @@ class MainWindowHarness : public ::testing::Test {
     setup.firstBrowserFolder = firstBrowserFolder_;
     setup.makePlayer = [this]() -> std::unique_ptr<engine::Player> {
       if (noPlayer_) return nullptr;
+      if (audioBackend_)
+        return engine::Player::create(
+            {audioBackend_(), sources::makeStandardSources({pluginFolder_})});
       platform::OfflineAudioOptions audio;
       audio.framesPerSecond = pace_;
       audio.monitor = monitor_;
@@ -160,6 +163,8 @@ class MainWindowHarness : public ::testing::Test {
   std::vector<Message> messages_;
   std::vector<platform::Window> messageOwners_;  // one for each message
   bool noPlayer_ = false;
+  // When set, the Player's audio in place of the offline device.
+  std::function<std::unique_ptr<platform::AudioBackend>()> audioBackend_;
   std::u16string firstBrowserFolder_;  // the user's music folder, for a first start
   std::u16string pluginFolder_;        // where the Player looks for decoder plug-ins
   uint32_t pace_ = kSongRate;          // sample frames the offline device plays a second
