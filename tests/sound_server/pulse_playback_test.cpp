@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +110,122 @@ TEST(PulsePlayback, TwentySecondsFromTheSinkMonitorEqualTheDecodeToolsPcmUnderLo
   EXPECT_EQ(first.first, reference.begin() + static_cast<ptrdiff_t>(from + length))
       << "differs from frame "
       << (first.first - reference.begin() - static_cast<ptrdiff_t>(from)) / kFrameBytes;
+}
+
+// Where the frames of heard from frame at (count of them) lie in reference,
+// in frames; none when nowhere.
+std::optional<size_t> findInReference(const std::vector<uint8_t>& reference,
+                                      const std::vector<uint8_t>& heard, size_t at, size_t count) {
+  const size_t bytes = count * kFrameBytes;
+  if ((at + count) * kFrameBytes > heard.size() || bytes > reference.size()) return std::nullopt;
+  const uint8_t* wanted = heard.data() + at * kFrameBytes;
+  for (size_t f = 0; (f + count) * kFrameBytes <= reference.size(); ++f)
+    if (std::memcmp(reference.data() + f * kFrameBytes, wanted, bytes) == 0) return f;
+  return std::nullopt;
+}
+
+// The first frame of heard from at on that no longer follows reference from
+// from on: where the sound left the song's order.
+size_t endOfRun(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& heard, size_t at,
+                size_t from) {
+  while ((at + 1) * kFrameBytes <= heard.size() && (from + 1) * kFrameBytes <= reference.size() &&
+         std::memcmp(heard.data() + at * kFrameBytes, reference.data() + from * kFrameBytes,
+                     kFrameBytes) == 0) {
+    ++at;
+    ++from;
+  }
+  return at;
+}
+
+double framesToMs(size_t frames) {
+  return frames * 1000.0 / kRate;
+}
+
+// Where each step of heard lies in reference: (frame in heard, frame in the
+// song), for the steps whose window of frames is found there; silence and
+// stretches a busy moment of the recorder mangled are left out.
+std::vector<std::pair<size_t, size_t>> placesInSong(const std::vector<uint8_t>& reference,
+                                                    const std::vector<uint8_t>& heard,
+                                                    size_t window, size_t step) {
+  std::vector<std::pair<size_t, size_t>> places;
+  for (size_t at = 0; (at + window) * kFrameBytes <= heard.size(); at += step)
+    if (const std::optional<size_t> f = findInReference(reference, heard, at, window))
+      places.emplace_back(at, *f);
+  return places;
+}
+
+// Pause and seek answer within SDL's buffer (about 100 ms) plus the server's
+// share of it, through the real server: after the call no more than 150 ms
+// of the song is heard before the silence or the new place.
+TEST(PulsePlayback, PauseAndSeekAreHeardWithinAboutTheBuffer) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.created());
+  const std::string song = makeSong(folder.path(), 8);
+  ASSERT_FALSE(song.empty());
+  ASSERT_EQ(runProgram("quorvane-decode", song + " " + folder.path() + "reference.wav").exitCode,
+            0);
+  const std::vector<uint8_t> wav = readFileBytes(folder.path() + "reference.wav");
+  ASSERT_GT(wav.size(), 44u);
+  const std::vector<uint8_t> reference(wav.begin() + 44, wav.end());
+  constexpr size_t kWindow = 256;  // frames matched to find a place in the song
+  constexpr size_t kStep = 441;    // 10 ms
+  constexpr int32_t kSeekTo = 6000;
+
+  PulseServer server(folder.path());
+  ASSERT_TRUE(server.ready());
+  platform::MessageQueue messages;
+  auto player = pulsePlayer(server, messages);
+  for (const bool seeking : {false, true}) {
+    SCOPED_TRACE(seeking ? "seek" : "pause");
+    const std::string file = folder.path() + (seeking ? "seek.raw" : "pause.raw");
+    auto recorder = server.record(file);
+    ASSERT_TRUE(recorder->started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recorder connected
+    ASSERT_TRUE(player->open(util::fromUtf8(song)));
+    ASSERT_TRUE(player->play());
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (player->position() < 2000 && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int32_t asked = player->position();  // heard when the call is made
+    ASSERT_GE(asked, 2000);
+    if (seeking)
+      ASSERT_TRUE(player->seek(kSeekTo));
+    else
+      player->pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    recorder->end(SIGINT);
+    player->close();
+    messages.take();
+
+    const std::vector<uint8_t> heard = readFileBytes(file);
+    const auto places = placesInSong(reference, heard, kWindow, kStep);
+    // The last step before the new place (or the silence), followed to where
+    // the sound leaves the song's order.
+    auto after = std::find_if(places.begin(), places.end(),
+                              [&](const auto& p) { return framesToMs(p.second) >= kSeekTo - 500; });
+    ASSERT_NE(after, places.begin()) << "nothing of the song was heard before the call";
+    const auto before = std::prev(after);
+    const size_t left = endOfRun(reference, heard, before->first, before->second);
+    const double leftAtMs = framesToMs(before->second + (left - before->first));
+    std::printf("[ measure  ] %s asked at %d ms of the song, the old place heard to %.1f ms\n",
+                seeking ? "seek" : "pause", asked, leftAtMs);
+    EXPECT_GE(leftAtMs - asked, 0.0);
+    EXPECT_LE(leftAtMs - asked, 150.0);
+    const std::vector<uint8_t> rest(heard.begin() + static_cast<ptrdiff_t>(left * kFrameBytes),
+                                    heard.end());
+    if (!seeking) {
+      EXPECT_EQ(firstSound(rest), rest.size()) << "sound after the pause";
+      continue;
+    }
+    // Then at once the song at its new place.
+    ASSERT_NE(after, places.end()) << "the new place was never heard";
+    const size_t next = left + firstSound(rest) / kFrameBytes;
+    EXPECT_LE(framesToMs(next - left), 20.0) << "a gap before the new place";
+    ASSERT_GE(after->first, next);
+    const double newPlaceMs = framesToMs(after->second - (after->first - next));
+    std::printf("[ measure  ] the sound went on at %.1f ms of the song\n", newPlaceMs);
+    EXPECT_NEAR(newPlaceMs, kSeekTo, 30.0);
+  }
 }
 
 TEST(PulsePlayback, AServerKilledMidPlayEndsTheRunAsFailedAndANewServerPlaysAgain) {
