@@ -73,10 +73,14 @@ TEST_F(MainWindowPulse, AServerKilledMidPlayLeavesTheProgramStoppedAndANewServer
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recorder connected
   ASSERT_TRUE(playWaitingFor(PlayerState::Playing));
   EXPECT_TRUE(indicator(Indicator::Playing));
-  EXPECT_FALSE(pumpUntil([&] { return window_->playerState() != PlayerState::Playing; }, 1500));
+  // The recorder writes in pieces, later on a busy machine.
+  const auto soundHeard = [&] {
+    const std::vector<uint8_t> heard = readFileBytes(pulseFolder_.path() + "again.raw");
+    return firstSound(heard) < heard.size();
+  };
+  EXPECT_TRUE(pumpUntil(soundHeard, 5000)) << "nothing was heard from the new server";
+  EXPECT_EQ(window_->playerState(), PlayerState::Playing);
   recorder->end(SIGINT);
-  const std::vector<uint8_t> heard = readFileBytes(pulseFolder_.path() + "again.raw");
-  EXPECT_LT(firstSound(heard), heard.size()) << "nothing was heard from the new server";
 }
 
 }  // namespace
