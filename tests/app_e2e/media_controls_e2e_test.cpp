@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -660,6 +661,93 @@ TEST_F(MediaControlsE2e, EveryMemberAnswersAsTheFaceShowsAndAnnouncesItsChanges)
   ASSERT_TRUE(
       client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", root + ".Raise"}, pump));
   EXPECT_TRUE(player.pumpUntil([&] { return platform::activeWindow() == w.window(); }));
+}
+
+// The exit code of pid once it ended within ms (-1 for a signal); none before.
+std::optional<int> exitOf(pid_t pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (Clock::now() < end);
+  return std::nullopt;
+}
+
+// Whether a socket file of that path listens (the table ends each line with it).
+bool listening(const std::string& path) {
+  std::ifstream table("/proc/net/unix");
+  for (std::string line; std::getline(table, line);)
+    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
+  return false;
+}
+
+// Without a session bus the executable starts, works and ends as with one,
+// and never waits: no address at all, or an address where nothing is.
+TEST(MediaControlsWithoutBus, TheProgramStartsAnswersAndEndsAtOnce) {
+  struct Case {
+    const char* what;
+    bool unset;
+  };
+  const Case cases[] = {{"no address", true}, {"an address where nothing is", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ready());
+    // A runtime folder of its own: without an address, sd-bus looks for the
+    // user's bus there, and the single-instance socket lives there too.
+    const std::string runtime = folder.path() + "run/";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string busPath = folder.path() + "bus";
+    std::vector<std::string> args = {folder.path() + "quorvane"};
+    if (c.unset) args.insert(args.begin(), {"env", "-u", "DBUS_SESSION_BUS_ADDRESS"});
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_RUNTIME_DIR=" + runtime, "HOME=" + folder.path(),
+                                    "XDG_CONFIG_HOME=" + folder.path() + ".config"};
+    if (!c.unset) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + busPath);
+
+    const auto started = Clock::now();
+    const pid_t pid = spawn(args, -1, env);
+    ASSERT_GT(pid, 0);
+    const std::string name = platform::SingleInstance::socketPath(runtime, folder.path());
+    while (!listening(name) && Clock::now() < started + std::chrono::seconds(10) && !exitOf(pid, 0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(listening(name));
+
+    // A second start hands it a song, which its user-interface loop adds.
+    const std::string song = folder.path() + "demo/handed.ogg";
+    fs::copy_file(folder.path() + kDemo, song);
+    const pid_t second = spawn({folder.path() + "quorvane", song}, -1, env);
+    const std::optional<int> handed = exitOf(second, 2000);
+    if (!handed) {
+      ::kill(second, SIGKILL);
+      exitOf(second, 5000);
+    }
+    EXPECT_EQ(handed, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto closing = Clock::now();
+    ::kill(pid, SIGTERM);
+    const std::optional<int> code = exitOf(pid, 5000);
+    if (!code) {
+      ::kill(pid, SIGKILL);
+      exitOf(pid, 5000);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(Clock::now() - closing, std::chrono::milliseconds(1000));
+    // From the start to the end, the song handed over and the files written:
+    // a start that waited for a bus would show here.
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::printf("[ measure  ] %s: started, handed a song and ended in %.0f ms\n", c.what, ms);
+    EXPECT_LT(ms, 2000);
+    const app::Playlist saved = app::decodePlaylistFile([&] {
+      const std::string text = readText(folder.path() + "playlist.qpl");
+      return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    EXPECT_EQ(saved.count(), 3);
+    EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));
+  }
 }
 
 }  // namespace
