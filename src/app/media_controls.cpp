@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/screen/window_system.h"
@@ -17,13 +20,26 @@ using skin::Command;
 
 constexpr int64_t kUsPerMs = 1000;
 
+// What the desktop entry's MimeType line claims (the build copies it in,
+// separated by commas), so the bus announces the same types.
+std::vector<std::string> desktopMimeTypes() {
+  std::vector<std::string> types;
+  const std::string_view line = QV_DESKTOP_MIME_TYPES;
+  for (size_t at = 0; at < line.size();) {
+    const size_t end = std::min(line.find(',', at), line.size());
+    if (end > at) types.emplace_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return types;
+}
+
 }  // namespace
 
 std::unique_ptr<MediaControls> MediaControls::start(MainWindow& window) {
   std::unique_ptr<MediaControls> controls(new MediaControls(window));
   const platform::Window target = window.window();
   controls->service_ = platform::MediaPlayerService::connect(
-      {kMediaBusName, "Quorvane", "quorvane"}, *controls,
+      {kMediaBusName, "Quorvane", "quorvane", desktopMimeTypes()}, *controls,
       [target] { platform::postMessage(target, MsgMediaBus); });
   if (!controls->service_) return nullptr;
   return controls;

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +29,9 @@
 #include "app/settings/settings_file.h"
 #include "platform/audio/audio_device.h"
 #include "platform/screen/ui_automation.h"
+#include "platform/screen/window_messages.h"
 #include "platform/screen/window_system.h"
+#include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
@@ -417,6 +422,332 @@ TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
   expected.volume = 25;
   expected.browserFolder = folder_.path16();
   EXPECT_EQ(readText(folder_.path() + "config.dat"), text(app::encodeSettingsFile(expected)));
+}
+
+// A dbus-send reply without its first line, every run of white space made one
+// space: `variant string "Quorvane"`, `variant array [ string "file" ]`.
+std::string replyValue(const std::string& reply) {
+  const size_t body = reply.find('\n');
+  std::string value;
+  for (size_t i = body == std::string::npos ? reply.size() : body; i < reply.size(); ++i) {
+    const bool space = std::isspace(static_cast<unsigned char>(reply[i]));
+    if (!space)
+      value += reply[i];
+    else if (!value.empty() && value.back() != ' ')
+      value += ' ';
+  }
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+// The MimeType list of the desktop entry that is installed with the program,
+// as dbus-send prints a string array.
+std::string desktopMimeTypes() {
+  std::ifstream entry(test::fixturePath("../../data/quorvane.desktop"));
+  std::string array = "variant array [";
+  for (std::string line; std::getline(entry, line);) {
+    if (!line.starts_with("MimeType=")) continue;
+    line.erase(0, 9);
+    for (size_t at = 0, end; at < line.size(); at = end + 1) {
+      end = std::min(line.find(';', at), line.size());
+      if (end > at) array += " string \"" + line.substr(at, end - at) + "\"";
+    }
+  }
+  return array + " ]";
+}
+
+// dbus-monitor writing the player's signals into a file; after() is what
+// arrived since the last mark().
+class SignalMonitor {
+ public:
+  SignalMonitor(const std::string& address, const std::string& file) : file_(file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    pid_ = spawn(
+        {"dbus-monitor", "--address", address, "type='signal',path='/org/mpris/MediaPlayer2'"}, fd);
+    ::close(fd);
+  }
+  ~SignalMonitor() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool started() const { return pid_ > 0; }
+  std::string after() const {
+    return readText(file_).substr(std::min(mark_, readText(file_).size()));
+  }
+  void mark() { mark_ = readText(file_).size(); }
+
+ private:
+  std::string file_;
+  pid_t pid_ = -1;
+  size_t mark_ = 0;
+};
+
+// Every member of both interfaces, read and called over the bus against the
+// player in this process, whose face the test sees.
+TEST_F(MediaControlsE2e, EveryMemberAnswersAsTheFaceShowsAndAnnouncesItsChanges) {
+  InProcessPlayer player(folder_.path16(), bus_.address());
+  ASSERT_TRUE(player.created());
+  const auto pump = player.pump();
+  ASSERT_TRUE(nameTaken(pump));
+  SignalMonitor monitor(bus_.address(), folder_.path() + "monitor.txt");
+  ASSERT_TRUE(monitor.started());
+  // dbus-monitor is listening once it printed its own NameAcquired.
+  ASSERT_TRUE(
+      player.pumpUntil([&] { return monitor.after().find("NameAcquired") != std::string::npos; }));
+  const std::string root = "org.mpris.MediaPlayer2";
+  const auto read = [&](const std::string& interface, const std::string& property) {
+    const std::optional<std::string> reply = get(interface, property, pump);
+    return reply ? replyValue(*reply) : "(no reply)";
+  };
+  const auto set = [&](const std::string& property, const std::string& value) {
+    return client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
+                   "org.freedesktop.DBus.Properties.Set", "string:" + kPlayer, "string:" + property,
+                   "variant:" + value},
+                  pump)
+        .has_value();
+  };
+
+  // Stopped, the first entry selected, the volume at 100 %.
+  struct Read {
+    std::string interface, property, value;
+  };
+  const Read reads[] = {
+      {root, "Identity", "variant string \"Quorvane\""},
+      {root, "DesktopEntry", "variant string \"quorvane\""},
+      {root, "CanQuit", "variant boolean true"},
+      {root, "CanRaise", "variant boolean true"},
+      {root, "HasTrackList", "variant boolean false"},
+      {root, "SupportedUriSchemes", "variant array [ string \"file\" ]"},
+      {root, "SupportedMimeTypes", desktopMimeTypes()},
+      {kPlayer, "PlaybackStatus", "variant string \"Stopped\""},
+      {kPlayer, "LoopStatus", "variant string \"None\""},
+      {kPlayer, "Shuffle", "variant boolean false"},
+      {kPlayer, "Volume", "variant double 1"},
+      {kPlayer, "Position", "variant int64 0"},
+      {kPlayer, "Rate", "variant double 1"},
+      {kPlayer, "MinimumRate", "variant double 1"},
+      {kPlayer, "MaximumRate", "variant double 1"},
+      {kPlayer, "CanGoNext", "variant boolean true"},
+      {kPlayer, "CanGoPrevious", "variant boolean true"},
+      {kPlayer, "CanPlay", "variant boolean true"},
+      {kPlayer, "CanPause", "variant boolean true"},
+      {kPlayer, "CanSeek", "variant boolean false"},  // no length known before it plays
+      {kPlayer, "CanControl", "variant boolean true"},
+  };
+  EXPECT_GT(desktopMimeTypes().size(), std::string("variant array [ ]").size());
+  for (const Read& r : reads) EXPECT_EQ(read(r.interface, r.property), r.value) << r.property;
+
+  // Each change, made over the bus or on the face: what the face shows then,
+  // the property as the bus reads it, and the signal that announced it.
+  const std::string trackPath = "objpath:/org/quorvane/track/0";
+  struct Change {
+    const char* what;
+    std::function<bool()> make;
+    std::function<bool()> faceShows;
+    std::string property, value;  // read back after the change
+    std::string announced;        // in the signals that followed
+  };
+  app::MainWindow& w = player.window();
+  const auto state = [&](engine::PlayerState s) {
+    return [&w, s] { return w.playerState() == s; };
+  };
+  const auto position = [&w] { return w.player() ? w.player()->position() : -1; };
+  int32_t before = 0;
+  const Change changes[] = {
+      {"Play", [&] { return call("Play", pump).has_value(); }, state(engine::PlayerState::Playing),
+       "PlaybackStatus", "variant string \"Playing\"", "string \"PlaybackStatus\""},
+      {"Pause", [&] { return call("Pause", pump).has_value(); }, state(engine::PlayerState::Paused),
+       "PlaybackStatus", "variant string \"Paused\"", "string \"PlaybackStatus\""},
+      {"PlayPause", [&] { return call("PlayPause", pump).has_value(); },
+       state(engine::PlayerState::Playing), "PlaybackStatus", "variant string \"Playing\"",
+       "string \"PlaybackStatus\""},
+      {"Seek",
+       [&] {
+         before = position();
+         return call("Seek", pump, {"int64:2000000"}).has_value();
+       },
+       [&] { return position() >= before + 1900; }, "CanSeek", "variant boolean true",
+       "member=Seeked"},
+      {"SetPosition",
+       [&] {
+         return call("SetPosition", pump, {trackPath, "int64:500000"}).has_value();
+       },
+       [&] { return position() >= 450 && position() < 1500; }, "CanSeek", "variant boolean true",
+       "member=Seeked"},
+      {"Volume set", [&] { return set("Volume", "double:0.5"); },
+       [&] { return player.text(face::TextSlot::VolumeText) == u"50%"; }, "Volume",
+       "variant double 0.5", "string \"Volume\""},
+      {"Volume on the face",
+       [&] {
+         platform::injectKey(platform::DeviceKey::Down);
+         platform::pumpMessages();
+         return true;
+       },
+       [&] { return w.settings().volume == 45; }, "Volume", "variant double 0.45",
+       "string \"Volume\""},
+      {"Shuffle set", [&] { return set("Shuffle", "boolean:true"); },
+       [&] { return w.tables().indicator(face::Indicator::ShuffleOn); }, "Shuffle",
+       "variant boolean true", "string \"Shuffle\""},
+      {"Shuffle cleared", [&] { return set("Shuffle", "boolean:false"); },
+       [&] { return !w.tables().indicator(face::Indicator::ShuffleOn); }, "Shuffle",
+       "variant boolean false", "string \"Shuffle\""},
+      {"LoopStatus Playlist", [&] { return set("LoopStatus", "string:Playlist"); },
+       [&] { return w.tables().indicator(face::Indicator::RepeatOn); }, "LoopStatus",
+       "variant string \"Playlist\"", "string \"LoopStatus\""},
+      {"LoopStatus None", [&] { return set("LoopStatus", "string:None"); },
+       [&] { return !w.tables().indicator(face::Indicator::RepeatOn); }, "LoopStatus",
+       "variant string \"None\"", "string \"LoopStatus\""},
+      {"Next", [&] { return call("Next", pump).has_value(); },
+       [&] { return w.currentEntry() == 1 && w.playingEntry() == 1; }, "Metadata", "",
+       "/org/quorvane/track/1"},
+      {"Previous", [&] { return call("Previous", pump).has_value(); },
+       [&] { return w.currentEntry() == 0 && w.playingEntry() == 0; }, "Metadata", "",
+       "/org/quorvane/track/0"},
+      {"Stop", [&] { return call("Stop", pump).has_value(); }, state(engine::PlayerState::Stopped),
+       "PlaybackStatus", "variant string \"Stopped\"", "string \"PlaybackStatus\""},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    monitor.mark();
+    ASSERT_TRUE(c.make());
+    EXPECT_TRUE(player.pumpUntil(c.faceShows));
+    if (!c.value.empty()) {
+      EXPECT_EQ(read(kPlayer, c.property), c.value);
+    }
+    EXPECT_TRUE(player.pumpUntil([&] {
+      const std::string signals = monitor.after();
+      return signals.find(c.announced) != std::string::npos;
+    })) << monitor.after();
+  }
+  // A loop status the player does not have is refused and changes nothing.
+  EXPECT_FALSE(set("LoopStatus", "string:Track"));
+  EXPECT_EQ(read(kPlayer, "LoopStatus"), "variant string \"None\"");
+
+  // The metadata of a playing entry, entry by entry, as the face shows it;
+  // the art boxes show the folder's picture, whose file the bus names.
+  ASSERT_TRUE(call("Play", pump));
+  ASSERT_TRUE(player.pumpUntil(state(engine::PlayerState::Playing)));
+  platform::advanceTime(player.ui().clock(), 2000);
+  ASSERT_TRUE(player.pumpUntil([&] { return w.albumArtShows() >= 1; }));
+  const std::string metadata = read(kPlayer, "Metadata");
+  const auto entry = [](const std::string& key, const std::string& value) {
+    return "dict entry( string \"" + key + "\" variant " + value + " )";
+  };
+  const std::string url = "file://" + folder_.path() + "demo/";
+  for (const std::string& e :
+       {entry("mpris:trackid", "object path \"/org/quorvane/track/0\""),
+        entry("mpris:length", "int64 " + std::to_string(int64_t{w.player()->duration()} * 1000)),
+        entry("xesam:title",
+              "string \"" + util::toUtf8(player.text(face::TextSlot::TitleText)) + "\""),
+        entry("xesam:artist",
+              "array [ string \"" + util::toUtf8(player.text(face::TextSlot::ArtistText)) + "\" ]"),
+        entry("xesam:url", "string \"" + url + "Quorvane%20-%20Morning%20Strum.ogg\""),
+        entry("mpris:artUrl", "string \"" + url + "Folder.jpg\"")})
+    EXPECT_NE(metadata.find(e), std::string::npos) << e << "\nin " << metadata;
+  EXPECT_EQ(player.text(face::TextSlot::TitleText), u"Morning Strum");
+  EXPECT_EQ(player.text(face::TextSlot::ArtistText), u"Quorvane");
+  EXPECT_GT(w.player()->duration(), 1000);
+  const std::optional<std::string> at = get(kPlayer, "Position", pump);
+  ASSERT_TRUE(at);
+  const size_t number = at->find("int64 ");
+  ASSERT_NE(number, std::string::npos);
+  EXPECT_NEAR(std::stoll(at->substr(number + 6)) / 1000.0, position(), 300);
+
+  // Raise brings the minimized window to the front.
+  platform::showWindow(w.window(), platform::ShowCommand::Minimize);
+  ASSERT_NE(platform::activeWindow(), w.window());
+  ASSERT_TRUE(
+      client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", root + ".Raise"}, pump));
+  EXPECT_TRUE(player.pumpUntil([&] { return platform::activeWindow() == w.window(); }));
+}
+
+// The exit code of pid once it ended within ms (-1 for a signal); none before.
+std::optional<int> exitOf(pid_t pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (Clock::now() < end);
+  return std::nullopt;
+}
+
+// Whether a socket file of that path listens (the table ends each line with it).
+bool listening(const std::string& path) {
+  std::ifstream table("/proc/net/unix");
+  for (std::string line; std::getline(table, line);)
+    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
+  return false;
+}
+
+// Without a session bus the executable starts, works and ends as with one,
+// and never waits: no address at all, or an address where nothing is.
+TEST(MediaControlsWithoutBus, TheProgramStartsAnswersAndEndsAtOnce) {
+  struct Case {
+    const char* what;
+    bool unset;
+  };
+  const Case cases[] = {{"no address", true}, {"an address where nothing is", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.ready());
+    // A runtime folder of its own: without an address, sd-bus looks for the
+    // user's bus there, and the single-instance socket lives there too.
+    const std::string runtime = folder.path() + "run/";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string busPath = folder.path() + "bus";
+    std::vector<std::string> args = {folder.path() + "quorvane"};
+    if (c.unset) args.insert(args.begin(), {"env", "-u", "DBUS_SESSION_BUS_ADDRESS"});
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "XDG_RUNTIME_DIR=" + runtime, "HOME=" + folder.path(),
+                                    "XDG_CONFIG_HOME=" + folder.path() + ".config"};
+    if (!c.unset) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + busPath);
+
+    const auto started = Clock::now();
+    const pid_t pid = spawn(args, -1, env);
+    ASSERT_GT(pid, 0);
+    const std::string name = platform::SingleInstance::socketPath(runtime, folder.path());
+    while (!listening(name) && Clock::now() < started + std::chrono::seconds(10) && !exitOf(pid, 0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(listening(name));
+
+    // A second start hands it a song, which its user-interface loop adds.
+    const std::string song = folder.path() + "demo/handed.ogg";
+    fs::copy_file(folder.path() + kDemo, song);
+    const pid_t second = spawn({folder.path() + "quorvane", song}, -1, env);
+    const std::optional<int> handed = exitOf(second, 2000);
+    if (!handed) {
+      ::kill(second, SIGKILL);
+      exitOf(second, 5000);
+    }
+    EXPECT_EQ(handed, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto closing = Clock::now();
+    ::kill(pid, SIGTERM);
+    const std::optional<int> code = exitOf(pid, 5000);
+    if (!code) {
+      ::kill(pid, SIGKILL);
+      exitOf(pid, 5000);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(Clock::now() - closing, std::chrono::milliseconds(1000));
+    // From the start to the end, the song handed over and the files written:
+    // a start that waited for a bus would show here.
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::printf("[ measure  ] %s: started, handed a song and ended in %.0f ms\n", c.what, ms);
+    EXPECT_LT(ms, 2000);
+    const app::Playlist saved = app::decodePlaylistFile([&] {
+      const std::string text = readText(folder.path() + "playlist.qpl");
+      return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    EXPECT_EQ(saved.count(), 3);
+    EXPECT_TRUE(fs::exists(folder.path() + "config.dat"));
+  }
 }
 
 }  // namespace

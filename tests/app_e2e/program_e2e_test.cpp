@@ -812,6 +812,25 @@ class ResumeE2e : public SessionE2e {
       start = firstSound(played);
       return start != std::string::npos && played.size() >= start + kNoiseBytesPerSecond;
     });
+    return placeMs(played, start);
+  }
+
+  // The same for a player in a process of its own whose sound goes to file.
+  std::optional<double> childPlayedFromMs(const std::string& file) {
+    std::vector<uint8_t> played;
+    size_t start = std::string::npos;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+      played = readBytes(file);
+      start = firstSound(played);
+      if (start != std::string::npos && played.size() >= start + kNoiseBytesPerSecond) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return placeMs(played, start);
+  }
+
+  // Where in the decode tool's PCM the second of played from start is, in ms.
+  std::optional<double> placeMs(const std::vector<uint8_t>& played, size_t start) const {
     if (start == std::string::npos) return std::nullopt;
     const std::optional<size_t> at = placeInSong(decoded_, played, start, kNoiseBytesPerSecond);
     if (!at) return std::nullopt;
@@ -844,6 +863,66 @@ TEST_F(ResumeE2e, PlayedEightSecondsThenExitTheNextStartContinuesThere) {
   ASSERT_TRUE(from) << "the played sound is nowhere in the decode tool's PCM";
   EXPECT_GE(*from, 7000);
   EXPECT_LE(*from, 9500);
+}
+
+// The program itself, under an X server of the test's own, with its sound
+// going to a file through SDL's disk driver; keys reach it through xdotool.
+class ProgramUnderX {
+ public:
+  ProgramUnderX(const std::string& folder, const std::string& audio)
+      : audio_(audio),
+        player_(folder + "quorvane", {"DISPLAY=" + server_.display(), "SDL_VIDEODRIVER=x11",
+                                      "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}) {}
+  bool started() const { return server_.started() && player_.started(); }
+  bool keys(const std::string& names) {
+    const std::string command = "DISPLAY=" + server_.display() +
+                                " xdotool search --sync --onlyvisible --name '^Quorvane$'"
+                                " windowfocus --sync key " +
+                                names;
+    return std::system(command.c_str()) == 0;
+  }
+  // Whether ms of sound (after the device's leading silence) reached the file.
+  bool soundFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms + 10000);
+    size_t start = std::string::npos;
+    while (Clock::now() < end && !player_.waitExit(0)) {
+      if (start == std::string::npos) start = firstSound(readBytes(audio_));
+      if (start != std::string::npos &&
+          fileSize(audio_) >= start + uintmax_t{kNoiseBytesPerSecond} * ms / 1000)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  Child& child() { return player_; }
+
+ private:
+  std::string audio_;
+  XServer server_;
+  Child player_;
+};
+
+// Both runs are the executable: 8 s played, the Exit soft key, a new start
+// and Play. What the second run plays is found in the decode tool's PCM.
+TEST_F(ResumeE2e, TheProgramExitedAfterEightSecondsContinuesThereWhenStartedAgain) {
+  {
+    ProgramUnderX first(folder_.path(), folder_.path() + "first.raw");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.keys("Return"));
+    ASSERT_TRUE(first.soundFor(8000)) << "the player did not play";
+    ASSERT_TRUE(first.keys("F1"));  // Exit
+    EXPECT_EQ(first.child().waitExit(10000), 0);
+  }
+  const std::string audio = folder_.path() + "second.raw";
+  ProgramUnderX second(folder_.path(), audio);
+  ASSERT_TRUE(second.started());
+  ASSERT_TRUE(second.keys("Return"));
+  const std::optional<double> from = childPlayedFromMs(audio);
+  ASSERT_TRUE(from) << "the played sound is nowhere in the decode tool's PCM";
+  EXPECT_GE(*from, 7000);
+  EXPECT_LE(*from, 9500);
+  second.child().signal(SIGTERM);
+  EXPECT_EQ(second.child().waitExit(10000), 0);
 }
 
 // The program ended from outside while playing: SIGTERM is the close request

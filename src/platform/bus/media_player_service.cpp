@@ -127,9 +127,15 @@ int getUriSchemes(sd_bus*, const char*, const char*, const char*, sd_bus_message
   return sd_bus_message_append(reply, "as", 1, "file");
 }
 
-int getMimeTypes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
-                 sd_bus_error*) {
-  return sd_bus_message_append(reply, "as", 3, "audio/mpeg", "audio/ogg", "audio/x-wav");
+int getMimeTypes(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                 void* userdata, sd_bus_error*) {
+  std::vector<std::string> types;
+  for (const std::string& type : connectionOf(userdata).id.mimeTypes)
+    types.push_back(readable(type));
+  std::vector<char*> list;
+  for (std::string& type : types) list.push_back(type.data());
+  list.push_back(nullptr);
+  return sd_bus_message_append_strv(reply, list.data());
 }
 
 template <void (MediaPlayerHandler::*action)()>

@@ -75,9 +75,10 @@ class MediaPlayerHandler {
 };
 
 struct MediaPlayerIdentity {
-  std::string busName;       // org.mpris.MediaPlayer2.<name>
-  std::string identity;      // shown to the user
-  std::string desktopEntry;  // the .desktop file's name without its extension
+  std::string busName;                 // org.mpris.MediaPlayer2.<name>
+  std::string identity;                // shown to the user
+  std::string desktopEntry;            // the .desktop file's name without its extension
+  std::vector<std::string> mimeTypes;  // the ones the .desktop file claims
 };
 
 class MediaPlayerService {

@@ -130,10 +130,14 @@ void wake() {
 
 }  // namespace
 
-int attachVirtualPad(bool mapped) {
+namespace {
+
+int attachPad(bool mapped, uint16_t vendor, uint16_t product) {
   SDL_VirtualJoystickDesc desc;
   SDL_zero(desc);
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.vendor_id = vendor;
+  desc.product_id = product;
   if (mapped) {
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
@@ -159,6 +163,24 @@ int attachVirtualPad(bool mapped) {
   g_pads[id] = {joystick, mapped};
   wake();
   return id;
+}
+
+}  // namespace
+
+int attachVirtualPad(bool mapped) {
+  return attachPad(mapped, 0, 0);
+}
+
+int attachUnknownPad() {
+  return attachPad(false, 0x1209, 0x5156);
+}
+
+std::string padGuid(int pad) {
+  const auto p = g_pads.find(pad);
+  if (p == g_pads.end()) return {};
+  char text[33] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(p->second.joystick), text, sizeof(text));
+  return text;
 }
 
 void setPadButton(int pad, PadButton button, bool down) {

@@ -33,6 +33,11 @@ void injectText(const std::string& utf8);
 // raw joystick with a hat and the buttons in the order most pads use.
 // Returns its id, -1 when SDL cannot make one.
 int attachVirtualPad(bool mapped);
+// A raw joystick whose maker and model ids no mapping names, so that a
+// mapping file or SDL_GAMECONTROLLERCONFIG can name it by its GUID alone.
+int attachUnknownPad();
+// The pad's GUID as SDL's mapping format writes it; empty for none.
+std::string padGuid(int pad);
 // Presses or lets go of a button (L2 and R2 are a mapped pad's triggers).
 void setPadButton(int pad, PadButton button, bool down);
 void detachVirtualPad(int pad);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,7 +17,9 @@
 #include "platform/screen/ui_automation.h"
 #include "platform/screen/window_messages.h"
 #include "platform/screen/window_system.h"
+#include "platform/system/files.h"
 #include "support/headless_ui.h"
+#include "util/utf.h"
 
 using namespace qv::platform;
 
@@ -165,6 +171,81 @@ TEST_F(GameControllerTest, DarkDisplayWithTheLockTakesOnlyTheWakeButton) {
     press(pad, PadButton::Guide);  // wakes, and is not passed on
     EXPECT_TRUE(displayPowerOn()) << "locked " << locked;
     EXPECT_TRUE(got_.empty());
+  }
+}
+
+// The keys one button of a pad no mapping names reaches the main window as,
+// in a session opened after gamecontrollerdb.txt beside the program and
+// SDL_GAMECONTROLLERCONFIG were set.
+class PadMappingTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    std::filesystem::remove(file_);
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+  }
+  // The pad's GUID, from a session of its own.
+  static std::string guid() {
+    qv::test::HeadlessUi ui;
+    const int pad = attachUnknownPad();
+    std::string text = padGuid(pad);
+    detachVirtualPad(pad);
+    return text;
+  }
+  static std::vector<uintptr_t> keysOf(PadButton button) {
+    qv::test::HeadlessUi ui;
+    std::vector<uintptr_t> keys;
+    if (!ui.ok()) return keys;
+    registerClass({u"WndMainClass", [&keys](Window w, uint32_t m, uintptr_t f, intptr_t s) {
+                     if (m == MsgKeyDown) keys.push_back(f);
+                     return defaultProcedure(w, m, f, s);
+                   }});
+    createWindow(u"WndMainClass", u"Quorvane");
+    const int pad = attachUnknownPad();
+    pumpMessages();
+    setPadButton(pad, button, true);
+    pumpMessages();
+    setPadButton(pad, button, false);
+    pumpMessages();
+    detachVirtualPad(pad);
+    pumpMessages();
+    return keys;
+  }
+
+  const std::string file_ = qv::util::toUtf8(programFolder()) + "gamecontrollerdb.txt";
+};
+
+TEST_F(PadMappingTest, TheFileBesideTheProgramMapsAPadAndTheVariableWinsOverIt) {
+  const std::string id = guid();
+  ASSERT_EQ(id.size(), 32u);
+  // Raw, the pad's fourth button (index 3) is Y; the file makes it A and
+  // index 0 Y; the variable makes index 5 A, with or without its platform.
+  const std::string fromFile = id + ",Test pad,a:b3,b:b1,x:b2,y:b0,platform:Linux,\n";
+  const std::string fromVariable = id + ",Test pad,a:b5,b:b1,x:b2,y:b3,";
+  struct Case {
+    const char* what;
+    std::string file, variable;
+    PadButton pressed;  // its raw index: A 0, B 1, X 2, Y 3, L1 4, R1 5
+    uintptr_t key;
+  };
+  const Case cases[] = {
+      {"no mapping: raw index 3", "", "", PadButton::Y, KeyRepeat},
+      {"file: index 3 is A", fromFile, "", PadButton::Y, KeyAction},
+      {"file: index 0 is Y", fromFile, "", PadButton::A, KeyRepeat},
+      {"variable over the file: index 5 is A", fromFile, fromVariable + "platform:Linux,",
+       PadButton::R1, KeyAction},
+      {"variable over the file: index 3 is Y", fromFile, fromVariable + "platform:Linux,",
+       PadButton::Y, KeyRepeat},
+      {"variable without its platform", fromFile, fromVariable, PadButton::R1, KeyAction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file_);
+    if (!c.file.empty()) std::ofstream(file_) << c.file;
+    if (c.variable.empty())
+      unsetenv("SDL_GAMECONTROLLERCONFIG");
+    else
+      setenv("SDL_GAMECONTROLLERCONFIG", c.variable.c_str(), 1);
+    EXPECT_EQ(keysOf(c.pressed), std::vector<uintptr_t>{c.key});
   }
 }
 
