@@ -435,8 +435,10 @@ bool SingleInstance::listen(FilesHandler onRequest) {
 // socket or lock file is moved, removed or replaced, or the folder made
 // again, the name is taken back, so later starts still find this instance.
 void SingleInstance::serve(const FilesHandler& onRequest) {
+  // IN_ATTRIB: a folder made again may become private (0700) only after it is made.
   constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                     IN_DONT_FOLLOW;
   // While the folder is missing it is looked for again this often.
   constexpr int kFolderRetryMs = 1000;
   const OwnedFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));

@@ -531,6 +531,12 @@ TEST_F(SingleInstanceTest, TheRunningInstanceTakesBackItsFilesWhenTheyGo) {
        }},
       {"folder removed and made again",
        [&](const std::string&) { return fs::remove_all(folder) > 0 && remake(); }},
+      {"folder made again, private only a moment later",
+       [&](const std::string&) {
+         if (fs::remove_all(folder) == 0 || mkdir(folder.c_str(), 0755) != 0) return false;
+         sleepMs(100);  // the listener sees the open folder first
+         return chmod(folder.c_str(), 0700) == 0;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
