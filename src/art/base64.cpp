@@ -16,26 +16,38 @@ int sextet(char c) {
 
 }  // namespace
 
+bool Base64Decoder::feed(std::string_view text) {
+  for (char c : text) {
+    if (failed_) return false;
+    if (ended_) {
+      failed_ = true;
+    } else if (c == '=') {
+      // Padding only ends a group: "xx==" or "xxx=".
+      failed_ = have_ < 2;
+      ++padding_;
+    } else {
+      const int v = sextet(c);
+      failed_ = v < 0 || padding_ > 0;
+      group_ = (group_ << 6) | static_cast<uint32_t>(v);
+    }
+    if (failed_ || ++have_ < 4) continue;
+    group_ <<= 6 * padding_;
+    out_.push_back(static_cast<uint8_t>(group_ >> 16));
+    if (padding_ < 2) out_.push_back(static_cast<uint8_t>(group_ >> 8));
+    if (padding_ < 1) out_.push_back(static_cast<uint8_t>(group_));
+    ended_ = padding_ > 0;
+    group_ = 0;
+    have_ = padding_ = 0;
+  }
+  return !failed_;
+}
+
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
   out.clear();
   if (text.size() % 4 != 0) return false;
   out.reserve(text.size() / 4 * 3);
-  for (size_t at = 0; at < text.size(); at += 4) {
-    const bool last = at + 4 == text.size();
-    // Padding only at the very end: "xx==" or "xxx=".
-    const size_t padding =
-        last ? (text[at + 3] == '=') + (text[at + 2] == '=' && text[at + 3] == '=') : 0;
-    uint32_t group = 0;
-    for (size_t i = 0; i < 4; ++i) {
-      const int v = i < 4 - padding ? sextet(text[at + i]) : 0;
-      if (v < 0) return false;
-      group = (group << 6) | static_cast<uint32_t>(v);
-    }
-    out.push_back(static_cast<uint8_t>(group >> 16));
-    if (padding < 2) out.push_back(static_cast<uint8_t>(group >> 8));
-    if (padding < 1) out.push_back(static_cast<uint8_t>(group));
-  }
-  return true;
+  Base64Decoder decoder(out);
+  return decoder.feed(text) && decoder.finish();
 }
 
 }  // namespace qv::art

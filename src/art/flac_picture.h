@@ -15,8 +15,8 @@ namespace qv::art {
 // The body of a PICTURE block, all fields big-endian: u32 picture type, u32
 // MIME length, MIME, u32 description length, description, u32 width,
 // height, depth and colour count, u32 data length, data. Offers the data to
-// choice; false when a length does not fit in the block.
-bool offerFlacPicture(std::span<const uint8_t> block, PictureChoice& choice);
+// choice, which may keep the block; false when a length does not fit in it.
+bool offerFlacPicture(const SharedBlock& block, PictureChoice& choice);
 
 // The PICTURE blocks of a FLAC file ("fLaC", possibly after an ID3v2 tag).
 // Blocks larger than maxBlockBytes are passed over; at most kMaxFlacBlocks

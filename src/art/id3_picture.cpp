@@ -48,15 +48,15 @@ std::optional<TagHeader> readTagHeader(FileBytes& file) {
   return header;
 }
 
-// Undoes unsynchronisation: every 0xFF 0x00 pair stands for 0xFF.
-std::vector<uint8_t> resynchronised(std::span<const uint8_t> data) {
-  std::vector<uint8_t> out;
-  out.reserve(data.size());
+// Undoes unsynchronisation in place (every 0xFF 0x00 pair stands for 0xFF);
+// the length of what is left.
+size_t resynchronise(std::span<uint8_t> data) {
+  size_t kept = 0;
   for (size_t i = 0; i < data.size(); ++i) {
-    out.push_back(data[i]);
+    data[kept++] = data[i];
     if (data[i] == 0xFF && i + 1 < data.size() && data[i + 1] == 0x00) ++i;
   }
-  return out;
+  return kept;
 }
 
 // Skips a text ended by a zero: one zero byte in ISO-8859-1 and UTF-8
@@ -76,8 +76,9 @@ bool skipText(std::span<const uint8_t> data, size_t& at, uint8_t encoding) {
 
 // APIC: encoding, MIME type ended by a zero, picture type, description, data.
 // PIC (2.2): encoding, three-letter format, picture type, description, data.
-void offerPictureFrame(std::span<const uint8_t> data, bool threeLetterFormat,
-                       PictureChoice& choice) {
+// data lies inside the tag's block, which the choice may keep.
+void offerPictureFrame(const SharedBlock& tag, std::span<const uint8_t> data,
+                       bool threeLetterFormat, PictureChoice& choice) {
   if (data.empty()) return;
   const uint8_t encoding = data[0];
   size_t at = 1;
@@ -88,7 +89,7 @@ void offerPictureFrame(std::span<const uint8_t> data, bool threeLetterFormat,
   if (at >= data.size()) return;
   const uint8_t type = data[at++];
   if (!skipText(data, at, encoding)) return;
-  choice.offer(type, data.subspan(at));
+  choice.offer(type, tag, data.subspan(at));
 }
 
 // Frame flags of 2.3 and 2.4 (second flag byte) that change the frame's data.
@@ -111,22 +112,19 @@ FrameFlags frameFlags(uint8_t major, uint8_t format, bool tagUnsynchronised) {
   return f;
 }
 
-void offerFrame(std::span<const uint8_t> data, uint8_t major, uint8_t format,
+void offerFrame(const SharedBlock& tag, std::span<uint8_t> data, uint8_t major, uint8_t format,
                 bool tagUnsynchronised, PictureChoice& choice) {
   const FrameFlags f = frameFlags(major, format, tagUnsynchronised);
   if (f.unreadable || f.leadingBytes > data.size()) return;
   data = data.subspan(f.leadingBytes);
-  if (!f.unsynchronised) {
-    offerPictureFrame(data, false, choice);
-    return;
-  }
-  const std::vector<uint8_t> plain = resynchronised(data);
-  offerPictureFrame(plain, false, choice);
+  // In place: the frame's own bytes only, which no later frame reads.
+  if (f.unsynchronised) data = data.first(resynchronise(data));
+  offerPictureFrame(tag, data, false, choice);
 }
 
 // The frames of a tag body (after any extended header).
-void readFrames(std::span<const uint8_t> body, uint8_t major, bool tagUnsynchronised,
-                PictureChoice& choice) {
+void readFrames(const SharedBlock& tag, std::span<uint8_t> body, uint8_t major,
+                bool tagUnsynchronised, PictureChoice& choice) {
   const size_t headerBytes = major == 2 ? 6 : 10;
   const std::string_view pictureId = major == 2 ? "PIC" : "APIC";
   size_t at = 0;
@@ -141,13 +139,13 @@ void readFrames(std::span<const uint8_t> body, uint8_t major, bool tagUnsynchron
     else if (!syncsafe(h.subspan(4), size))
       return;
     if (size > body.size() - at - headerBytes) return;
-    const std::span<const uint8_t> data = body.subspan(at + headerBytes, size);
+    const std::span<uint8_t> data = body.subspan(at + headerBytes, size);
     const std::string_view id(reinterpret_cast<const char*>(h.data()), pictureId.size());
     if (id == pictureId) {
       if (major == 2)
-        offerPictureFrame(data, true, choice);
+        offerPictureFrame(tag, data, true, choice);
       else
-        offerFrame(data, major, h[9], tagUnsynchronised, choice);
+        offerFrame(tag, data, major, h[9], tagUnsynchronised, choice);
     }
     at += headerBytes + size;
   }
@@ -179,18 +177,18 @@ void findId3Pictures(FileBytes& file, uint64_t maxTagBytes, PictureChoice& choic
   const std::optional<TagHeader> header = readTagHeader(file);
   if (!header) return;
   if (header->major == 2 && (header->flags & kTagCompressed22)) return;
-  std::vector<uint8_t> body;
-  if (!file.readBlock(kTagHeaderBytes, header->size, maxTagBytes, body)) return;
+  const SharedBlock body = std::make_shared<std::vector<uint8_t>>();
+  if (!file.readBlock(kTagHeaderBytes, header->size, maxTagBytes, *body)) return;
   const bool unsynchronised = header->flags & kTagUnsynchronised;
   // Before 2.4 unsynchronisation covers the whole tag, frame headers included.
-  if (unsynchronised && header->major < 4) body = resynchronised(body);
-  std::span<const uint8_t> frames(body);
+  if (unsynchronised && header->major < 4) body->resize(resynchronise(*body));
+  std::span<uint8_t> frames(*body);
   if (header->major > 2 && (header->flags & kTagExtendedHeader)) {
     const std::optional<size_t> skip = extendedHeaderBytes(frames, header->major);
     if (!skip) return;
     frames = frames.subspan(*skip);
   }
-  readFrames(frames, header->major, unsynchronised && header->major == 4, choice);
+  readFrames(body, frames, header->major, unsynchronised && header->major == 4, choice);
 }
 
 }  // namespace qv::art

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,65 +29,186 @@ bool startsWith(std::span<const uint8_t> bytes, std::string_view prefix) {
                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
 }
 
-bool keyIsPicture(std::string_view comment) {
-  if (comment.size() < kPictureKey.size()) return false;
-  for (size_t i = 0; i < kPictureKey.size(); ++i)
-    if (util::toLowerAscii(comment[i]) != util::toLowerAscii(kPictureKey[i])) return false;
-  return true;
-}
+// The comment header as its bytes arrive, page by page: "\x03vorbis", u32
+// vendor length, vendor, u32 comment count, then each comment as u32 length
+// and "KEY=value"; all little-endian. A picture comment's base64 is decoded
+// straight into the block offered to the choice, so neither the packet nor
+// the comment is ever held whole.
+class CommentReader {
+ public:
+  CommentReader(uint64_t maxValueBytes, PictureChoice& choice)
+      : maxValueBytes_(maxValueBytes), choice_(choice) {}
 
-// "\x03vorbis", u32 vendor length, vendor, u32 comment count, then each
-// comment as u32 length and "KEY=value"; all little-endian.
-void offerCommentPictures(std::span<const uint8_t> packet, PictureChoice& choice) {
-  if (!startsWith(packet, kVorbisComments)) return;
-  util::ByteReader reader(packet.subspan(kVorbisComments.size()));
-  const size_t base = kVorbisComments.size();
-  uint32_t vendorLength = 0, count = 0;
-  if (!reader.readU32(vendorLength) || !reader.skip(vendorLength) || !reader.readU32(count)) return;
-  std::vector<uint8_t> block;
-  for (uint32_t i = 0; i < count && !choice.settled(); ++i) {
-    uint32_t length = 0;
-    if (!reader.readU32(length)) return;
-    const size_t start = base + reader.position();
-    if (!reader.skip(length)) return;
-    const std::string_view comment(reinterpret_cast<const char*>(packet.data() + start), length);
-    if (keyIsPicture(comment) && decodeBase64(comment.substr(kPictureKey.size()), block))
-      offerFlacPicture(block, choice);
+  // The packet's next bytes; false once nothing more is wanted.
+  bool feed(std::span<const uint8_t> bytes) {
+    while (step_ != Step::Done) {
+      if (bytes.empty()) return true;
+      bytes = bytes.subspan(consume(bytes));
+    }
+    return false;
   }
-}
 
-// Joins the first stream's packets from its pages' segments: the
+ private:
+  enum class Step { Magic, VendorLength, Vendor, Count, Length, Key, Picture, Skip, Done };
+
+  // Bytes of the field being gathered (the magic, a u32, a comment's key).
+  size_t gather(std::span<const uint8_t> bytes, size_t want) {
+    const size_t n = std::min(bytes.size(), want - field_.size());
+    field_.insert(field_.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
+    return n;
+  }
+
+  void nextComment() {
+    field_.clear();
+    step_ = comments_-- > 0 && !choice_.settled() ? Step::Length : Step::Done;
+  }
+
+  // Takes what the present step needs from bytes; the count taken.
+  size_t consume(std::span<const uint8_t> bytes) {
+    switch (step_) {
+      case Step::Magic: {
+        const size_t n = gather(bytes, kVorbisComments.size());
+        if (field_.size() == kVorbisComments.size()) {
+          step_ = startsWith(field_, kVorbisComments) ? Step::VendorLength : Step::Done;
+          field_.clear();
+        }
+        return n;
+      }
+      case Step::VendorLength:
+      case Step::Count:
+      case Step::Length: {
+        const size_t n = gather(bytes, 4);
+        if (field_.size() < 4) return n;
+        const uint32_t value = util::loadU32(field_.data());
+        field_.clear();
+        if (step_ == Step::VendorLength) {
+          left_ = value;
+          step_ = Step::Vendor;
+        } else if (step_ == Step::Count) {
+          comments_ = value;
+          nextComment();
+        } else {
+          left_ = value;
+          keyBytes_ = static_cast<size_t>(std::min<uint64_t>(value, kPictureKey.size()));
+          step_ = Step::Key;
+        }
+        return n;
+      }
+      case Step::Vendor:
+      case Step::Skip: {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), left_));
+        left_ -= n;
+        if (left_ == 0) {
+          if (step_ == Step::Vendor) {
+            step_ = Step::Count;
+          } else {
+            nextComment();
+          }
+        }
+        return n;
+      }
+      case Step::Key: {
+        const size_t n = gather(bytes, keyBytes_);
+        left_ -= n;
+        if (field_.size() == keyBytes_) startValue();
+        return n;
+      }
+      case Step::Picture: {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), left_));
+        left_ -= n;
+        if (!decoder_->feed(std::string_view(reinterpret_cast<const char*>(bytes.data()), n))) {
+          step_ = Step::Skip;  // not base64: passed over
+          decoder_.reset();
+          if (left_ == 0) nextComment();
+          return n;
+        }
+        if (left_ == 0) {
+          if (decoder_->finish()) offerFlacPicture(block_, choice_);
+          decoder_.reset();
+          nextComment();
+        }
+        return n;
+      }
+      case Step::Done:
+        break;
+    }
+    return bytes.size();
+  }
+
+  // The key is read (or the comment is shorter than a picture's key): a
+  // picture's value is decoded, anything else skipped.
+  void startValue() {
+    const bool picture =
+        field_.size() == kPictureKey.size() &&
+        std::equal(field_.begin(), field_.end(), kPictureKey.begin(), [](uint8_t a, char b) {
+          return util::toLowerAscii(static_cast<char>(a)) == util::toLowerAscii(b);
+        });
+    field_.clear();
+    if (!picture || left_ > maxValueBytes_ || left_ % 4 != 0) {
+      step_ = Step::Skip;
+      if (left_ == 0) nextComment();
+      return;
+    }
+    // A block the choice holds stays with it; the next picture gets its own.
+    if (!block_ || choice_.holds(block_)) block_ = std::make_shared<std::vector<uint8_t>>();
+    block_->clear();
+    block_->reserve(static_cast<size_t>(left_ / 4 * 3));
+    decoder_.emplace(*block_);
+    step_ = Step::Picture;
+    if (left_ == 0) {
+      decoder_.reset();
+      nextComment();
+    }
+  }
+
+  const uint64_t maxValueBytes_;
+  PictureChoice& choice_;
+  Step step_ = Step::Magic;
+  std::vector<uint8_t> field_;
+  uint64_t left_ = 0;      // bytes left of the vendor or the present comment
+  size_t keyBytes_ = 0;    // of the present comment's start, compared with the key
+  uint32_t comments_ = 0;  // comments not yet begun
+  SharedBlock block_;
+  std::optional<Base64Decoder> decoder_;
+};
+
+// Follows the first stream's packets through its pages' segments: the
 // identification header, then the comment header, which ends the search.
 class HeaderPackets {
  public:
   HeaderPackets(uint64_t maxPacketBytes, PictureChoice& choice)
-      : maxPacketBytes_(maxPacketBytes), choice_(choice) {}
+      : maxPacketBytes_(maxPacketBytes), comments_(maxPacketBytes, choice) {}
 
   // The segment sizes and body of the stream's next page; false once the
   // search is over (comments read, another codec, a packet too large).
   bool addPage(std::span<const uint8_t> segments, std::span<const uint8_t> body) {
     size_t offset = 0;
     for (uint8_t s : segments) {
-      if (packet_.size() + s > maxPacketBytes_) return false;
-      packet_.insert(packet_.end(), body.begin() + offset, body.begin() + offset + s);
+      const std::span<const uint8_t> piece = body.subspan(offset, s);
       offset += s;
-      if (s == 255) continue;  // the packet goes on
-      if (packets_ == 0 && !startsWith(packet_, kVorbisIdentification)) return false;
-      if (packets_ == 1) {
-        offerCommentPictures(packet_, choice_);
-        return false;
+      packetBytes_ += s;
+      if (packetBytes_ > maxPacketBytes_) return false;
+      if (identified_) {
+        if (!comments_.feed(piece)) return false;
+      } else {
+        const size_t n = std::min(piece.size(), kVorbisIdentification.size() - start_.size());
+        start_.insert(start_.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(n));
       }
-      ++packets_;
-      packet_.clear();
+      if (s == 255) continue;         // the packet goes on
+      if (identified_) return false;  // the comment packet ended
+      if (!startsWith(start_, kVorbisIdentification)) return false;
+      identified_ = true;
+      packetBytes_ = 0;
     }
     return true;
   }
 
  private:
   uint64_t maxPacketBytes_;
-  PictureChoice& choice_;
-  std::vector<uint8_t> packet_;
-  int packets_ = 0;
+  CommentReader comments_;
+  std::vector<uint8_t> start_;  // the identification packet's first bytes
+  uint64_t packetBytes_ = 0;
+  bool identified_ = false;
 };
 
 }  // namespace

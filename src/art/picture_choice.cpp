@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qv::art {
 
@@ -25,19 +26,34 @@ bool isPngData(std::span<const uint8_t> data) {
   return startsWith(data, kPngSignature);
 }
 
+bool PictureChoice::wants(uint32_t type, std::span<const uint8_t> data) const {
+  if (front_ || !(isJpegData(data) || isPngData(data))) return false;
+  return !kept_ || type == kFrontCoverType;
+}
+
 void PictureChoice::offer(uint32_t type, std::span<const uint8_t> data) {
-  if (front_ || !(isJpegData(data) || isPngData(data))) return;
-  const bool front = type == kFrontCoverType;
-  if (kept_ && !front) return;
-  bytes_.assign(data.begin(), data.end());
+  if (!wants(type, data)) return;
+  const SharedBlock copy = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
+  offer(type, copy, *copy);
+}
+
+void PictureChoice::offer(uint32_t type, const SharedBlock& block, std::span<const uint8_t> data) {
+  if (!block || !wants(type, data)) return;
+  block_ = block;
+  data_ = data;
   kept_ = true;
-  front_ = front;
+  front_ = type == kFrontCoverType;
 }
 
 std::optional<std::vector<uint8_t>> PictureChoice::take() {
   if (!kept_) return std::nullopt;
   kept_ = front_ = false;
-  return std::move(bytes_);
+  const SharedBlock block = std::move(block_);
+  if (block.use_count() > 1) return std::vector<uint8_t>(data_.begin(), data_.end());
+  std::vector<uint8_t>& bytes = *block;
+  std::memmove(bytes.data(), data_.data(), data_.size());
+  bytes.resize(data_.size());
+  return std::move(bytes);
 }
 
 }  // namespace qv::art

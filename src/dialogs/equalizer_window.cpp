@@ -14,6 +14,7 @@
 #include "platform/screen/window_messages.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/message_box.h"
+#include "util/text.h"
 
 namespace qv::dialogs {
 
@@ -44,7 +45,6 @@ constexpr std::u16string_view kColumnLabels[kColumns] = {
     u"3\rkHz",   u"6\rkHz", u"12\rkHz", u"14\rkHz", u"16\rkHz"};
 constexpr std::u16string_view kConfirmationStart = u"Are you sure you want to remove the preset \"";
 constexpr std::u16string_view kConfirmationEnd = u"\"?";
-constexpr std::u16string_view kCut = u"...";
 
 // Posted to itself when the main window takes over, so the window is not
 // destroyed inside its own deactivation.
@@ -191,7 +191,8 @@ void stylusUp() {
 // ---- presets ----
 
 void appendPresetItem(const EqualizerPreset& preset) {
-  g_state->menu.append(preset.commandId, preset.name);
+  // The file may hold a name of any length; the preset keeps it whole.
+  g_state->menu.append(preset.commandId, util::shortened(preset.name));
 }
 
 void showNoPresets() {
@@ -428,14 +429,8 @@ int32_t sliderPositionAt(const EqualizerLayout& layout, int y) {
 
 std::u16string removeConfirmation(std::u16string_view presetName) {
   const size_t room = kConfirmationUnits - kConfirmationStart.size() - kConfirmationEnd.size();
-  std::u16string name(presetName);
-  if (name.size() > room) {
-    size_t keep = room - kCut.size();
-    // Never split a surrogate pair.
-    if (keep > 0 && name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;
-    name = name.substr(0, keep) + std::u16string(kCut);
-  }
-  return std::u16string(kConfirmationStart) + name + std::u16string(kConfirmationEnd);
+  return std::u16string(kConfirmationStart) + util::shortened(presetName, room) +
+         std::u16string(kConfirmationEnd);
 }
 
 bool registerEqualizerClass(int32_t icon) {

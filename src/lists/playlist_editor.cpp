@@ -8,6 +8,7 @@
 #include "lists/media_browser.h"
 #include "lists/playlist_saving.h"
 #include "util/path.h"
+#include "util/text.h"
 
 namespace qv::lists {
 
@@ -22,7 +23,8 @@ std::vector<ListItem> editorRows(const std::vector<std::u16string>& entries, int
       icon = editor_row::Playing;
     else if (row == current)
       icon = editor_row::Current;
-    rows.push_back({icon, util::fileNameOfPath(entries[i]), false, false, false});
+    // Entries may be as long as the file allows; the playlist keeps them whole.
+    rows.push_back({icon, util::shortened(util::fileNameOfPath(entries[i])), false, false, false});
   }
   return rows;
 }

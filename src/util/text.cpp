@@ -14,6 +14,14 @@ std::u16string_view upToZero(std::u16string_view text) {
   return zero == std::u16string_view::npos ? text : text.substr(0, zero);
 }
 
+std::u16string shortened(std::u16string_view text, size_t maxUnits) {
+  constexpr std::u16string_view kCut = u"...";
+  if (text.size() <= maxUnits) return std::u16string(text);
+  size_t keep = maxUnits > kCut.size() ? maxUnits - kCut.size() : 0;
+  if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+  return std::u16string(text.substr(0, keep)) + std::u16string(kCut);
+}
+
 std::u16string decimal(int64_t value, int minDigits) {
   // Work on the magnitude as unsigned so INT64_MIN needs no special case.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);

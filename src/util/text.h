@@ -21,6 +21,15 @@ constexpr char16_t toLowerAscii(char16_t unit) {
 // length a zero-terminated string would have.
 std::u16string_view upToZero(std::u16string_view text);
 
+// The most of a name read from a file (a preset's, a playlist entry's) that a
+// row or menu item is given: wider than any row can show, so the fitting
+// that follows sees a short text while the name itself is kept whole.
+inline constexpr size_t kShownNameUnits = 512;
+
+// text when it has at most maxUnits units; else its start followed by "...",
+// maxUnits units in all (fewer rather than splitting a surrogate pair).
+std::u16string shortened(std::u16string_view text, size_t maxUnits = kShownNameUnits);
+
 // value in decimal, with leading zeros up to minDigits digits (as "%0*i"); a
 // minus sign does not count as a digit.
 std::u16string decimal(int64_t value, int minDigits = 1);

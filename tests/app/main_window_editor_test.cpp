@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "support/fixtures.h"
 #include "support/jpeg_builder.h"
 #include "util/path.h"
+#include "util/text.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -219,6 +221,27 @@ TEST_F(EditorWindow, TheEditorListsFileNamesWithTheSelectedAndThePlayingEntryMar
   EXPECT_EQ(rows().items[4].text, u"Band E - Fifth.wav");
   EXPECT_EQ(icons(), marks(5, 3, 1));
   EXPECT_EQ(platform::caption(lists::listWindow()), lists::kEditorCaption);
+}
+
+// A playlist file may hold entries as long as 65 535 units: the editor shows
+// a 16 000-unit one shortened, painted at once, and the playlist keeps it whole.
+TEST_F(EditorWindow, AVeryLongEntryShowsShortenedAndIsKeptWhole) {
+  ASSERT_TRUE(start());
+  std::u16string name;
+  while (name.size() < 16000) name += u"long name ";
+  const std::u16string entry = u"/music/" + name + u".mp3";
+  control().replaceEntries({songs_[0], entry}, 0, -1);
+  const auto begin = std::chrono::steady_clock::now();
+  openEditor();
+  platform::updateWindow(lists::listWindow());
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(ms, 300.0);
+  ASSERT_EQ(rows().count(), 2);
+  EXPECT_EQ(rows().items[1].text.size(), util::kShownNameUnits);
+  EXPECT_TRUE(rows().items[1].text.starts_with(u"long name long name "));
+  ASSERT_EQ(control().playlist().entries().size(), 2u);
+  EXPECT_EQ(control().playlist().entries()[1], entry);
 }
 
 // The rows removed by "Delete selected item" and what is left playing.

@@ -376,10 +376,12 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
 // Quit over the bus is the close request: the executable writes both files,
 // with what the bus changed, and ends with 0.
 TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
+  const test::TempFolder runtime;  // its own single-instance socket folder
+  ASSERT_TRUE(runtime.created());
   const pid_t pid =
       spawn({folder_.path() + "quorvane"}, -1,
             {"DBUS_SESSION_BUS_ADDRESS=" + bus_.address(), "SDL_VIDEODRIVER=offscreen",
-             "SDL_AUDIODRIVER=dummy",
+             "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + runtime.path(),
              // A home without a music folder: a first start's browser opens it.
              "HOME=" + folder_.path(), "XDG_CONFIG_HOME=" + folder_.path() + ".config"});
   ASSERT_GT(pid, 0);

@@ -75,10 +75,16 @@ uintmax_t fileSize(const std::string& path) {
 
 // A program folder of its own: the executable, the skins and the demo song
 // (twice, under two names), with a playlist of the two.
+// A copy of the program folder, and a private runtime folder that the test
+// and the players it starts use while the copy lives (so no run meets the
+// real one's single-instance socket).
 class ProgramFolder {
  public:
   ProgramFolder() {
-    if (!folder_.created()) return;
+    if (!folder_.created() || !runtime_.created()) return;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    runtimeSet_ = true;
     const fs::path from(test::programDir());
     std::error_code error;
     fs::copy_file(from / "quorvane", path() + "quorvane", error);
@@ -90,6 +96,15 @@ class ProgramFolder {
     app::savePlaylist(folder_.path16(), app::Playlist(entries_, 0));
     ready_ = !error && fs::exists(path() + "skins/default-240-320.sk2");
   }
+  ~ProgramFolder() {
+    if (!runtimeSet_) return;
+    if (savedRuntime_)
+      setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
 
   bool ready() const { return ready_; }
   const std::string& path() const { return folder_.path(); }
@@ -98,6 +113,9 @@ class ProgramFolder {
 
  private:
   test::TempFolder folder_;
+  test::TempFolder runtime_;
+  std::optional<std::string> savedRuntime_;
+  bool runtimeSet_ = false;
   std::vector<std::u16string> entries_;
   bool ready_ = false;
 };

@@ -1,6 +1,9 @@
 #include "allocation_watch.h"
 
+#include <malloc.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -18,6 +21,20 @@ namespace {
 
 std::atomic<bool> g_watching{false};
 std::atomic<size_t> g_largest{0};
+// What operator new holds (usable sizes), always counted; the watch's peak of
+// it above g_heldAtStart.
+std::atomic<int64_t> g_held{0};
+std::atomic<int64_t> g_heldAtStart{0};
+std::atomic<int64_t> g_peakHeld{0};
+
+void noteHeld(int64_t change) {
+  const int64_t held = g_held.fetch_add(change, std::memory_order_relaxed) + change;
+  if (!g_watching.load(std::memory_order_relaxed)) return;
+  const int64_t above = held - g_heldAtStart.load(std::memory_order_relaxed);
+  int64_t seen = g_peakHeld.load(std::memory_order_relaxed);
+  while (above > seen && !g_peakHeld.compare_exchange_weak(seen, above)) {
+  }
+}
 
 void note(size_t size) {
   if (!g_watching.load(std::memory_order_relaxed)) return;
@@ -39,16 +56,20 @@ void freeHook(const volatile void*) {}
 
 void* operator new(size_t size) {
   note(size);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(size ? size : 1)) {
+    noteHeld(static_cast<int64_t>(malloc_usable_size(p)));
+    return p;
+  }
   throw std::bad_alloc();
 }
 
 void operator delete(void* p) noexcept {
+  if (p) noteHeld(-static_cast<int64_t>(malloc_usable_size(p)));
   std::free(p);
 }
 
 void operator delete(void* p, size_t) noexcept {
-  std::free(p);
+  operator delete(p);
 }
 
 namespace qv::test {
@@ -59,6 +80,8 @@ AllocationWatch::AllocationWatch() {
   if (!installed) std::abort();
 #endif
   g_largest = 0;
+  g_heldAtStart = g_held.load();
+  g_peakHeld = 0;
   g_watching = true;
 }
 
@@ -68,6 +91,10 @@ AllocationWatch::~AllocationWatch() {
 
 size_t AllocationWatch::largest() const {
   return g_largest.load();
+}
+
+size_t AllocationWatch::peakHeld() const {
+  return static_cast<size_t>(g_peakHeld.load());
 }
 
 bool AllocationWatch::seesMalloc() {

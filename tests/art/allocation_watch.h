@@ -2,6 +2,8 @@
 // The largest single allocation made while a watch is alive: every operator
 // new of this test program, and, in the AddressSanitizer build, every malloc
 // too (libjpeg's and libpng's own memory) through the sanitizer's hooks.
+// Also the most that operator new held at once beyond what it held when the
+// watch began.
 
 #include <cstddef>
 
@@ -15,6 +17,7 @@ class AllocationWatch {
   AllocationWatch& operator=(const AllocationWatch&) = delete;
 
   size_t largest() const;
+  size_t peakHeld() const;
   // Whether the libraries' malloc calls are seen too.
   static bool seesMalloc();
 };

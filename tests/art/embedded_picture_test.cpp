@@ -286,6 +286,52 @@ TEST_F(EmbeddedPicture, LengthsBeyondTheFileFindNothingAndAllocateLittle) {
   }
 }
 
+// A picture near the largest the search takes is held once: decoded from an
+// Ogg comment's base64 as the pages come (31 MB of it), taken over from the
+// ID3 tag or FLAC block it was read in, never copied out of them.
+TEST_F(EmbeddedPicture, ALargePictureIsHeldOnlyOnce) {
+  // 31 MB of base64 in the Ogg comment; a FLAC block holds at most 16 MB.
+  Bytes large = front_;
+  large.resize(23u << 20, 0x55);
+  Bytes flacLarge = front_;
+  flacLarge.resize(15u << 20, 0x55);
+  struct Case {
+    const char* name;
+    Bytes file;
+    const Bytes& picture;
+  };
+  const Case cases[] = {
+      {"Ogg Vorbis comment",
+       oggVorbisFile(vorbisCommentPacket(
+           {"METADATA_BLOCK_PICTURE=" + base64(flacPictureBody(kFront, large))})),
+       large},
+      {"FLAC PICTURE block", flacFile({flacPictureBody(kFront, flacLarge)}), flacLarge},
+      {"ID3v2.3 APIC", mp3With(id3Tag(3, id3Frame(3, "APIC", apicBody(kFront, large)))), large},
+      {"ID3v2.4 APIC unsynchronised",
+       [&] {
+         Bytes data = syncsafe(static_cast<uint32_t>(apicBody(kFront, large).size()));
+         append(data, unsynchronised(apicBody(kFront, large)));
+         return mp3With(id3Tag(4, id3Frame(4, "APIC", data, 0x03)));
+       }(),
+       large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = put(c.file);
+    std::optional<Bytes> found;
+    size_t held = 0;
+    {
+      AllocationWatch watch;
+      found = art::embeddedPicture(path);
+      held = watch.peakHeld();
+    }
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(*found == c.picture);
+    // The picture, plus pages and frame headers.
+    EXPECT_LT(held, c.picture.size() + (1u << 20)) << "held at most " << (held >> 20) << " MB";
+  }
+}
+
 TEST(Base64, DecodesTheStandardAlphabetAndRefusesTheRest) {
   struct Case {
     std::string text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "support/le_bytes.h"
 #include "support/player_harness.h"
 #include "support/temp_folder.h"
+#include "util/text.h"
 
 using namespace qv;
 using namespace qv::platform;
@@ -384,6 +386,33 @@ TEST_F(EqualizerWindowTest, ReturningToTheMainWindowClosesItAndWritesTheFile) {
   pumpMessages();
   EXPECT_EQ(dialogs::equalizerView(), nullptr);
   EXPECT_EQ(fileBytes().size(), 2u + 2 + 8 + 11);
+}
+
+// A preset file may hold names of any length: the menu shows a 16 000-unit
+// one shortened, painted at once, and the file gets it back whole.
+TEST_F(EqualizerWindowTest, AVeryLongNameFromTheFileShowsShortenedAndIsKeptWhole) {
+  std::u16string name;
+  while (name.size() < 16000) name += u"word ";
+  const dialogs::EqualizerPreset preset{name, {}, 0};
+  const std::vector<uint8_t> bytes = dialogs::serializePresets(std::span(&preset, 1));
+  writeFile(bytes);
+  open();
+  const auto start = std::chrono::steady_clock::now();
+  injectKey(DeviceKey::F1);  // the menu drops down with the name in it
+  pumpMessages();
+  updateWindow(activeWindow());
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 300.0);
+  const auto items = menuItems();
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[5].text.size(), util::kShownNameUnits);
+  EXPECT_TRUE(items[5].text.starts_with(u"word word "));
+  EXPECT_TRUE(items[5].text.ends_with(u"..."));
+  bringToFront(main_);
+  pumpMessages();
+  ASSERT_EQ(dialogs::equalizerView(), nullptr);
+  EXPECT_EQ(fileBytes(), bytes);
 }
 
 TEST(EqualizerConfirmation, LongNamesAreShortenedToFit) {

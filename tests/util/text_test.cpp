@@ -23,6 +23,25 @@ TEST(Text, UpToZeroStopsAtTheFirstZeroUnit) {
   EXPECT_EQ(fromAscii("Exit"), u"Exit");
 }
 
+TEST(Text, ShortenedKeepsTheStartAndEndsWithAnEllipsis) {
+  const std::u16string pair = u"\U0001F3B5";
+  struct Case {
+    std::u16string text;
+    size_t maxUnits;
+    std::u16string shown;
+  } const cases[] = {
+      {u"Rock", 4, u"Rock"},
+      {u"Rocks", 4, u"R..."},
+      {u"abcdefgh", 6, u"abc..."},
+      {u"ab" + pair + u"cde", 6, u"ab..."},  // the pair would be split: it goes whole
+      {u"a" + pair + u"cdef", 6, u"a" + pair + u"..."},
+      {u"abcdef", 2, u"..."},  // room for less than the ellipsis
+  };
+  for (const Case& c : cases) EXPECT_EQ(shortened(c.text, c.maxUnits), c.shown);
+  const std::u16string name(65535, u'x');
+  EXPECT_EQ(shortened(name).size(), kShownNameUnits);
+}
+
 TEST(Wildcard, MatchesAsciiLettersWithoutCase) {
   struct Case {
     std::u16string pattern, name;

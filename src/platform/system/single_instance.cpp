@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -195,6 +196,23 @@ int takeLock(const std::string& path) {
   return -1;
 }
 
+// The file at path is the one open as fd (the same device and inode).
+bool sameFile(const std::string& path, int fd) {
+  struct stat named, open;
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// A socket listening at address (whose file must not exist); -1 on failure.
+int listenAt(const sockaddr_un& address, socklen_t length) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+      ::listen(fd, 8) == 0)
+    return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 // The connections whose request is still awaited. They are read without
 // blocking, so a slow or silent one never holds up the next start.
 class PendingRequests {
@@ -315,13 +333,13 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& program
   while (true) {
     if (const int lock = takeLock(path + ".lock"); lock >= 0) {
       ::unlink(path.c_str());
-      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      const int fd = listenAt(address, length);
       const int stop = eventfd(0, EFD_CLOEXEC);
-      if (fd >= 0 && stop >= 0 &&
-          bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-          ::listen(fd, 8) == 0) {
+      if (fd >= 0 && stop >= 0) {
         result = Claim::First;
-        return std::unique_ptr<SingleInstance>(new SingleInstance(fd, stop, lock, path));
+        std::unique_ptr<SingleInstance> instance(new SingleInstance(fd, stop, lock, folder, path));
+        instance->socketFile_ = fileIdentity(path);
+        return instance;
       }
       if (fd >= 0) close(fd);
       if (stop >= 0) close(stop);
@@ -345,14 +363,58 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& program
   }
 }
 
+SingleInstance::FileId SingleInstance::fileIdentity(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool SingleInstance::ownsSocketFile() const {
+  const FileId now = fileIdentity(path_);
+  return now.inode != 0 && now.device == socketFile_.device && now.inode == socketFile_.inode;
+}
+
+void SingleInstance::keepName() {
+  if (listenFd_ < 0 || !isPrivateFolder(folder_)) return;
+  const std::string lockPath = path_ + ".lock";
+  if (!sameFile(lockPath, lockFd_)) {
+    const int lock = takeLock(lockPath);
+    if (lock < 0) {  // a later start holds the name now: it answers from here on
+      giveUpName();
+      return;
+    }
+    close(lockFd_);
+    lockFd_ = lock;
+  }
+  if (ownsSocketFile()) return;
+  sockaddr_un address;
+  socklen_t length = 0;
+  ::unlink(path_.c_str());
+  const int fd = addressFor(path_, address, length) ? listenAt(address, length) : -1;
+  if (fd < 0) {
+    giveUpName();
+    return;
+  }
+  close(listenFd_);
+  listenFd_ = fd;
+  socketFile_ = fileIdentity(path_);
+}
+
+void SingleInstance::giveUpName() {
+  close(listenFd_);
+  listenFd_ = -1;
+}
+
 SingleInstance::~SingleInstance() {
   const uint64_t one = 1;
   if (write(stopFd_, &one, sizeof(one)) < 0) {
     // Only fails when the counter is full, which already wakes the thread.
   }
   if (listener_) listener_->join();
-  ::unlink(path_.c_str());  // before the lock goes, so a new holder's file is not removed
-  close(listenFd_);
+  // Before the lock goes, so a new holder's file is not removed; a file that
+  // is no longer this instance's socket (moved, replaced) stays as it is.
+  if (listenFd_ >= 0 && ownsSocketFile()) ::unlink(path_.c_str());
+  if (listenFd_ >= 0) close(listenFd_);
   close(stopFd_);
   close(lockFd_);
 }
@@ -369,20 +431,62 @@ bool SingleInstance::listen(FilesHandler onRequest) {
   return listener_ != nullptr;
 }
 
+// Besides the requests, the listener watches the runtime folder: when the
+// socket or lock file is moved, removed or replaced, or the folder made
+// again, the name is taken back, so later starts still find this instance.
 void SingleInstance::serve(const FilesHandler& onRequest) {
+  // IN_ATTRIB: a folder made again may become private (0700) only after it is made.
+  constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                     IN_DONT_FOLLOW;
+  // While the folder is missing it is looked for again this often.
+  constexpr int kFolderRetryMs = 1000;
+  const OwnedFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  int folderWatch = -1;
+  const auto watchFolder = [&] {
+    if (folderWatch >= 0) inotify_rm_watch(watch.get(), folderWatch);
+    folderWatch =
+        watch.get() >= 0 ? inotify_add_watch(watch.get(), folder_.c_str(), kFolderEvents) : -1;
+    keepName();
+  };
+  watchFolder();
   PendingRequests pending;
   std::vector<pollfd> fds;
   while (true) {
-    fds.assign({{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}});
+    fds.assign({{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {watch.get(), POLLIN, 0}});
     pending.addPollEntries(fds);
-    if (poll(fds.data(), fds.size(), pending.waitMs(nowMs())) < 0) {
+    int waitMs = pending.waitMs(nowMs());
+    if (folderWatch < 0 && watch.get() >= 0 && listenFd_ >= 0)
+      waitMs = waitMs < 0 ? kFolderRetryMs : std::min(waitMs, kFolderRetryMs);
+    const int ready = poll(fds.data(), fds.size(), waitMs);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
     const uint64_t now = nowMs();
-    pending.serve(fds.data() + 2, now, onRequest);
-    if (!(fds[0].revents & POLLIN)) continue;
+    pending.serve(fds.data() + 3, now, onRequest);
+    if (fds[2].revents & POLLIN) {
+      bool folderGone = false;
+      alignas(inotify_event) char events[4096];
+      ssize_t n;
+      while ((n = read(watch.get(), events, sizeof(events))) > 0) {
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          if (event->wd == folderWatch &&
+              (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)))
+            folderGone = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+      if (folderGone)
+        watchFolder();
+      else
+        keepName();
+    } else if (ready == 0 && folderWatch < 0) {
+      watchFolder();
+    }
+    if (listenFd_ < 0 || !(fds[0].revents & POLLIN)) continue;
     // Other users' connections are closed unread: they may not bring this
     // user's player forward.
     for (size_t i = 0; i < kMaxPending; ++i) {

@@ -8,7 +8,9 @@
 // request (as "open LENGTH\n" and each path's bytes ended by a zero byte) for
 // the running one to open. Other users can neither take the name first nor
 // reach the socket; both ends still check that the other one belongs to the
-// same user. A start settles within about a second whatever it meets.
+// same user. A start settles within about a second whatever it meets. The
+// running one takes its files back when they are moved, removed or replaced
+// or the folder is made again (by the same user, who alone can).
 
 #include <cstdint>
 #include <functional>
@@ -60,14 +62,33 @@ class SingleInstance {
   static std::string socketPath(const std::string& runtimeFolder, const std::string& programFolder);
 
  private:
-  SingleInstance(int listenFd, int stopFd, int lockFd, std::string path)
-      : listenFd_(listenFd), stopFd_(stopFd), lockFd_(lockFd), path_(std::move(path)) {}
+  SingleInstance(int listenFd, int stopFd, int lockFd, std::string folder, std::string path)
+      : listenFd_(listenFd),
+        stopFd_(stopFd),
+        lockFd_(lockFd),
+        folder_(std::move(folder)),
+        path_(std::move(path)) {}
+  // A file's device and inode; zeros when it is not there or not a socket.
+  struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
+  static FileId fileIdentity(const std::string& path);
+  bool ownsSocketFile() const;
   void serve(const FilesHandler& onRequest);
+  // Takes the lock and socket files back when something else now sits at
+  // their names, or gives the name up when a later start holds the lock.
+  void keepName();
+  void giveUpName();
 
-  const int listenFd_;
-  const int stopFd_;        // eventfd that ends the listener thread
-  const int lockFd_;        // the lock file, held while this instance runs
-  const std::string path_;  // the socket file, removed at the end
+  // The listening socket, -1 once the name is given up; with lockFd_ and
+  // socketFile_, written by the listener thread while it runs.
+  int listenFd_;
+  const int stopFd_;          // eventfd that ends the listener thread
+  int lockFd_;                // the lock file, held while this instance runs
+  const std::string folder_;  // the private runtime folder, ending in '/'
+  const std::string path_;    // the socket file, removed at the end
+  FileId socketFile_;         // what bind made at path_
   std::unique_ptr<Thread> listener_;
 };
 

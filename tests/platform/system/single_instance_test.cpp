@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,6 +32,7 @@
 #include "platform/screen/window_system.h"
 #include "platform/system/thread.h"
 #include "support/headless_ui.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -69,6 +73,29 @@ int startSecondInstance(const std::string& folder) {
   return WEXITSTATUS(status);
 }
 
+// Each test's own runtime folder, handed to its second starts too: no test
+// meets another run's socket or the user's real one.
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime_.created());
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    ASSERT_EQ(SingleInstance::runtimeFolder(), runtime_.path());
+  }
+  void TearDown() override {
+    if (saved_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+  }
+  const std::string& runtime() const { return runtime_.path(); }
+
+ private:
+  qv::test::TempFolder runtime_;
+  std::string saved_;
+};
+
 }  // namespace
 
 // The second start itself, run only as the child started above.
@@ -80,7 +107,7 @@ TEST(SingleInstance, DISABLED_SecondStart) {
   EXPECT_EQ(claim, SingleInstance::Claim::Second);
 }
 
-TEST(SingleInstance, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
+TEST_F(SingleInstanceTest, SecondStartBringsTheFirstToTheFrontAndEndsWithZero) {
   qv::test::HeadlessUi ui;
   ASSERT_TRUE(ui.ok());
   ASSERT_TRUE(registerClass({u"WndMainClass", defaultProcedure}));
@@ -247,7 +274,7 @@ class Running {
 
 }  // namespace
 
-TEST(SingleInstance, AnotherUserRunsTheSameFolderAsAProgramOfItsOwn) {
+TEST_F(SingleInstanceTest, AnotherUserRunsTheSameFolderAsAProgramOfItsOwn) {
   Running first;
   ASSERT_TRUE(first.ok());
   const std::string folder = first.folder();
@@ -260,7 +287,7 @@ TEST(SingleInstance, AnotherUserRunsTheSameFolderAsAProgramOfItsOwn) {
   EXPECT_EQ(first.requests(), 0);
 }
 
-TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
+TEST_F(SingleInstanceTest, AConnectionFromAnotherUserIsRefused) {
   Running first;
   ASSERT_TRUE(first.ok());
   // The other user knocks on this user's socket with the very request a start sends.
@@ -288,7 +315,7 @@ TEST(SingleInstance, AConnectionFromAnotherUserIsRefused) {
 
 // Another user tries to take the name before this user's first start, and to
 // fill the running one's queue: neither may stop or hold up a start.
-TEST(SingleInstance, AnotherUserCannotTakeTheNameOrHoldUpAStart) {
+TEST_F(SingleInstanceTest, AnotherUserCannotTakeTheNameOrHoldUpAStart) {
   const std::string folder = testFolder();
   const std::string path = socketOf(folder);
   ASSERT_FALSE(path.empty());
@@ -342,7 +369,7 @@ TEST(SingleInstance, AnotherUserCannotTakeTheNameOrHoldUpAStart) {
   EXPECT_LT(ms, 1000.0);
 }
 
-TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) {
+TEST_F(SingleInstanceTest, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) {
   Running first;
   ASSERT_TRUE(first.ok());
   const std::string name = socketOf(first.folder());
@@ -387,7 +414,7 @@ TEST(SingleInstance, PeersThatSayNothingOrSomethingElseDoNotHoldUpASecondStart) 
 // A list of files larger than the socket's buffer (about 320 KB against the
 // usual 208 KB) still arrives whole: the second start waits for room instead
 // of giving up on a full buffer.
-TEST(SingleInstance, AFileListLargerThanTheSocketBufferArrivesWhole) {
+TEST_F(SingleInstanceTest, AFileListLargerThanTheSocketBufferArrivesWhole) {
   const std::string folder = testFolder();
   SingleInstance::Claim claim = SingleInstance::Claim::Failed;
   const auto first = SingleInstance::claim(folder, claim);
@@ -412,7 +439,7 @@ TEST(SingleInstance, AFileListLargerThanTheSocketBufferArrivesWhole) {
 // The files of a second start reach the running one byte for byte; requests
 // that announce a wrong length, lack a path's end or hold an empty path are
 // dropped unanswered.
-TEST(SingleInstance, ASecondStartHandsOverItsFilesUnchanged) {
+TEST_F(SingleInstanceTest, ASecondStartHandsOverItsFilesUnchanged) {
   const std::string folder = testFolder();
   SingleInstance::Claim claim = SingleInstance::Claim::Failed;
   const auto first = SingleInstance::claim(folder, claim);
@@ -451,4 +478,102 @@ TEST(SingleInstance, ASecondStartHandsOverItsFilesUnchanged) {
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0], files);
   EXPECT_TRUE(received[1].empty());
+}
+
+namespace {
+
+// Waits up to ms for the socket and lock files of folder's running instance.
+bool filesAreBack(const std::string& folder, int ms) {
+  const std::string socket = socketOf(folder);
+  for (int waited = 0; waited < ms; waited += 10) {
+    struct stat info;
+    if (lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+        lstat((socket + ".lock").c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      return true;
+    sleepMs(10);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The same user moves, removes or replaces the running instance's files, or
+// makes its runtime folder again: the running one takes its name back, so a
+// later start still reaches it instead of running beside it.
+TEST_F(SingleInstanceTest, TheRunningInstanceTakesBackItsFilesWhenTheyGo) {
+  namespace fs = std::filesystem;
+  const std::string folder = runtime().substr(0, runtime().size() - 1);
+  const auto remake = [&folder] { return mkdir(folder.c_str(), 0700) == 0; };
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& socket)> change;
+  };
+  const Case cases[] = {
+      {"socket file moved away",
+       [](const std::string& socket) {
+         return rename(socket.c_str(), (socket + ".old").c_str()) == 0;
+       }},
+      {"socket file replaced by a plain file",
+       [](const std::string& socket) {
+         return unlink(socket.c_str()) == 0 && bool(std::ofstream(socket) << "x");
+       }},
+      {"lock file moved away",
+       [](const std::string& socket) {
+         return rename((socket + ".lock").c_str(), (socket + ".old").c_str()) == 0;
+       }},
+      {"both files removed",
+       [](const std::string& socket) {
+         return unlink(socket.c_str()) == 0 && unlink((socket + ".lock").c_str()) == 0;
+       }},
+      {"folder moved away and made again",
+       [&](const std::string&) {
+         return rename(folder.c_str(), (folder + ".old").c_str()) == 0 && remake();
+       }},
+      {"folder removed and made again",
+       [&](const std::string&) { return fs::remove_all(folder) > 0 && remake(); }},
+      {"folder made again, private only a moment later",
+       [&](const std::string&) {
+         if (fs::remove_all(folder) == 0 || mkdir(folder.c_str(), 0755) != 0) return false;
+         sleepMs(100);  // the listener sees the open folder first
+         return chmod(folder.c_str(), 0700) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      Running first;
+      ASSERT_TRUE(first.ok());
+      const std::string socket = socketOf(first.folder());
+      ASSERT_TRUE(c.change(socket));
+      EXPECT_TRUE(filesAreBack(first.folder(), 2000));
+      SingleInstance::Claim second = SingleInstance::Claim::Failed;
+      EXPECT_LT(timedSecondStart(first.folder(), second), 1000.0);
+      EXPECT_EQ(second, SingleInstance::Claim::Second);
+      EXPECT_EQ(first.requests(), 1);
+    }
+    // Once it ends, the name is free again.
+    SingleInstance::Claim next = SingleInstance::Claim::Failed;
+    EXPECT_TRUE(SingleInstance::claim(testFolder(), next));
+    EXPECT_EQ(next, SingleInstance::Claim::First);
+    std::error_code ignored;
+    fs::remove_all(folder + ".old", ignored);
+    fs::remove(socketOf(testFolder()) + ".old", ignored);
+  }
+}
+
+// An instance that lost its folder to a later start leaves that start's
+// socket file alone when it ends. Neither listens, so neither takes files back.
+TEST_F(SingleInstanceTest, AnEndingInstanceLeavesALaterHoldersSocketAlone) {
+  namespace fs = std::filesystem;
+  const std::string folder = runtime().substr(0, runtime().size() - 1);
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  auto earlier = SingleInstance::claim(testFolder(), claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  ASSERT_GT(fs::remove_all(folder), 0u);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  claim = SingleInstance::Claim::Failed;
+  const auto later = SingleInstance::claim(testFolder(), claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  earlier.reset();
+  EXPECT_TRUE(fs::is_socket(socketOf(testFolder())));
 }
