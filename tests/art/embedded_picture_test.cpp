@@ -290,11 +290,12 @@ TEST_F(EmbeddedPicture, LengthsBeyondTheFileFindNothingAndAllocateLittle) {
 // Ogg comment's base64 as the pages come (31 MB of it), taken over from the
 // ID3 tag or FLAC block it was read in, never copied out of them.
 TEST_F(EmbeddedPicture, ALargePictureIsHeldOnlyOnce) {
-  // 31 MB of base64 in the Ogg comment; a FLAC block holds at most 16 MB.
+  // 31 MB of base64 in the Ogg comment. A smaller picture shows a copy as
+  // well in the others (and keeps the test quick).
   Bytes large = front_;
   large.resize(23u << 20, 0x55);
-  Bytes flacLarge = front_;
-  flacLarge.resize(15u << 20, 0x55);
+  Bytes smaller = front_;
+  smaller.resize(8u << 20, 0x55);
   struct Case {
     const char* name;
     Bytes file;
@@ -305,15 +306,15 @@ TEST_F(EmbeddedPicture, ALargePictureIsHeldOnlyOnce) {
        oggVorbisFile(vorbisCommentPacket(
            {"METADATA_BLOCK_PICTURE=" + base64(flacPictureBody(kFront, large))})),
        large},
-      {"FLAC PICTURE block", flacFile({flacPictureBody(kFront, flacLarge)}), flacLarge},
-      {"ID3v2.3 APIC", mp3With(id3Tag(3, id3Frame(3, "APIC", apicBody(kFront, large)))), large},
+      {"FLAC PICTURE block", flacFile({flacPictureBody(kFront, smaller)}), smaller},
+      {"ID3v2.3 APIC", mp3With(id3Tag(3, id3Frame(3, "APIC", apicBody(kFront, smaller)))), smaller},
       {"ID3v2.4 APIC unsynchronised",
        [&] {
-         Bytes data = syncsafe(static_cast<uint32_t>(apicBody(kFront, large).size()));
-         append(data, unsynchronised(apicBody(kFront, large)));
+         Bytes data = syncsafe(static_cast<uint32_t>(apicBody(kFront, smaller).size()));
+         append(data, unsynchronised(apicBody(kFront, smaller)));
          return mp3With(id3Tag(4, id3Frame(4, "APIC", data, 0x03)));
        }(),
-       large},
+       smaller},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
