@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "platform/display/display_loss.h"
-#include "platform/screen/chrome_bars.h"
+#include "platform/chrome/chrome_bars.h"
 #include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/device_look.h"
+#include "platform/chrome/device_look.h"
 #include "platform/screen/soft_key_bar.h"
 
 namespace qv::platform {

@@ -1,4 +1,4 @@
-#include "platform/screen/menu_popup.h"
+#include "platform/chrome/menu_popup.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "platform/graphics/font.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/message_icon.h"
+#include "platform/chrome/message_icon.h"
 
 namespace qv::platform {
 
