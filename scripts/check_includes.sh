@@ -8,20 +8,22 @@ ui='(app|face|skin|lists|dialogs|art)/'
 rules=(
   "util|(platform|engine|sources|$ui)"
   "platform|(engine|sources)/|$ui"
-  "platform/system|platform/(audio|graphics|display|screen|widgets|bus)/"
-  "platform/audio|platform/(graphics|display|screen|widgets|bus)/"
-  "platform/graphics|platform/(audio|display|screen|widgets|bus)/"
-  "platform/display|platform/(audio|screen|widgets|bus)/"
+  "platform/system|platform/(audio|graphics|display|chrome|screen|widgets|bus)/"
+  "platform/audio|platform/(graphics|display|chrome|screen|widgets|bus)/"
+  "platform/graphics|platform/(audio|display|chrome|screen|widgets|bus)/"
+  "platform/display|platform/(audio|chrome|screen|widgets|bus)/"
+  # The bars' and menus' look, under the window system that keeps them.
+  "platform/chrome|platform/(audio|screen|widgets|bus)/"
   "platform/screen|platform/(audio|widgets|bus)/"
   "platform/widgets|platform/(audio|display|bus)/"
-  "platform/bus|platform/(audio|graphics|display|screen|widgets)/"
-  "engine sources|$ui|platform/(graphics|display|screen|widgets|bus)/"
+  "platform/bus|platform/(audio|graphics|display|chrome|screen|widgets)/"
+  "engine sources|$ui|platform/(graphics|display|chrome|screen|widgets|bus)/"
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.
   "app face skin lists dialogs art|engine/(?!player\.h|player_types\.h)|sources/"
-  # The SDL screen is the window system's own.
-  "app face skin lists dialogs art|platform/display/"
+  # The SDL screen and the bars' look are the window system's own.
+  "app face skin lists dialogs art|platform/(display|chrome)/"
   # The skin file and model under every window; the face, the list windows,
   # the dialogs and album art beside each other over it; the main window
   # (app) over them all.

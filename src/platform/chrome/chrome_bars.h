@@ -8,7 +8,7 @@
 
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/soft_key_bar.h"
+#include "platform/chrome/soft_keys.h"
 
 namespace qv::platform {
 

@@ -5,7 +5,6 @@
 
 #include "platform/display/input_event.h"
 #include "platform/graphics/text.h"
-#include "platform/screen/window_messages.h"
 
 namespace qv::platform {
 
