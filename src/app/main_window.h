@@ -34,7 +34,7 @@
 #include "lists/list_model.h"
 #include "lists/media_browser.h"
 #include "lists/menu_panel.h"
-#include "lists/skin_selector.h"
+#include "skin_selector/skin_selector.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/message_sink.h"
 #include "skin/skin_loader.h"

@@ -3,7 +3,7 @@
 // for a file that does not load, and a folder that changes while the program
 // runs.
 
-#include "lists/skin_selector.h"
+#include "skin_selector/skin_selector.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

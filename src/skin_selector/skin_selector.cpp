@@ -1,4 +1,4 @@
-#include "lists/skin_selector.h"
+#include "skin_selector/skin_selector.h"
 
 #include <algorithm>
 #include <vector>
