@@ -4,7 +4,7 @@
 # user interface. Each rule: FOLDERS (under src/), then the includes refused.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
-ui='(app|face|skin|lists|dialogs|art)/'
+ui='(app|face|skin|lists|dialogs|art|skin_selector)/'
 rules=(
   "util|(platform|engine|sources|$ui)"
   "platform|(engine|sources)/|$ui"
@@ -21,17 +21,18 @@ rules=(
   "engine|sources/"
   # The user interface reaches the engine through the Player alone; only the
   # entry point chooses the sources.
-  "app face skin lists dialogs art|engine/(?!player\.h|player_types\.h)|sources/"
+  "app face skin lists dialogs art skin_selector|engine/(?!player\.h|player_types\.h)|sources/"
   # The SDL screen and the bars' look are the window system's own.
-  "app face skin lists dialogs art|platform/(display|chrome)/"
+  "app face skin lists dialogs art skin_selector|platform/(display|chrome)/"
   # The skin file and model under every window; the face, the list windows,
-  # the dialogs and album art beside each other over it; the main window
-  # (app) over them all.
-  "skin|(app|face|lists|dialogs|art)/"
-  "face|(app|lists|dialogs|art)/"
-  "lists|(app|face|dialogs|art)/"
-  "dialogs|(app|face|lists|art)/"
-  "art|(app|face|lists|dialogs)/"
+  # the dialogs and album art beside each other over it; the skin selector
+  # over the list windows; the main window (app) over them all.
+  "skin|(app|face|lists|dialogs|art|skin_selector)/"
+  "face|(app|lists|dialogs|art|skin_selector)/"
+  "lists|(app|face|dialogs|art|skin_selector)/"
+  "dialogs|(app|face|lists|art|skin_selector)/"
+  "art|(app|face|lists|dialogs|skin_selector)/"
+  "skin_selector|(app|face|dialogs|art)/"
 )
 bad=0
 for rule in "${rules[@]}"; do

@@ -115,7 +115,7 @@ class MainWindow final : public SettingsUi,
                          public skin::SkinMessages,
                          public dialogs::SettingsHost,
                          public dialogs::SleepModeHost,
-                         public lists::SkinSelectorHost,
+                         public skin_selector::SkinSelectorHost,
                          public lists::BrowserHost {
  public:
   explicit MainWindow(MainWindowSetup setup);

@@ -84,7 +84,7 @@ void MainWindow::sleepMinuteTick() {
 // ---- The skin selector ----
 
 void MainWindow::openSkinSelector() {
-  lists::openSkinSelector(folders_.skinsFolder, *this, folders_.userSkinsFolder);
+  skin_selector::openSkinSelector(folders_.skinsFolder, *this, folders_.userSkinsFolder);
 }
 
 void MainWindow::redrawSliders() {
