@@ -335,7 +335,7 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
   // Next plays the entry whose name is not UTF-8: the bus reads it with a
   // replacement character, its URL escapes the byte, and the connection holds.
   ASSERT_TRUE(call("Next", pump));
-  EXPECT_EQ(player.window().playingEntry(), 1);
+  EXPECT_EQ(player.window().playlist()->playingIndex(), 1);
   metadata = get(kPlayer, "Metadata", pump);
   ASSERT_TRUE(metadata) << "the metadata of a name that is not UTF-8 broke the reply";
   EXPECT_NE(metadata->find("string \"Second" + kReplacement + " Strum\""), std::string::npos)
