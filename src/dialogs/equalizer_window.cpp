@@ -12,6 +12,7 @@
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_menu.h"
 #include "platform/screen/window_messages.h"
+#include "platform/widgets/back_at_player.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/message_box.h"
 
@@ -45,10 +46,6 @@ constexpr std::u16string_view kColumnLabels[kColumns] = {
 constexpr std::u16string_view kConfirmationStart = u"Are you sure you want to remove the preset \"";
 constexpr std::u16string_view kConfirmationEnd = u"\"?";
 constexpr std::u16string_view kCut = u"...";
-
-// Posted to itself when the main window takes over, so the window is not
-// destroyed inside its own deactivation.
-constexpr uint32_t kMsgCloseForMain = platform::MsgUser + 1;
 
 struct EqualizerState {
   EqualizerView view;
@@ -387,11 +384,8 @@ intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t se
       command(window, platform::commandId(first));
       return 0;
     case platform::MsgActivate:
-      if (platform::lostActivationTo(window, platform::mainWindow(), first, second))
-        platform::postMessage(window, kMsgCloseForMain);
-      return 0;
-    case kMsgCloseForMain:
-      platform::destroyWindow(window);
+      // Not destroyed inside its own deactivation: the presets file is written then.
+      platform::closeWhenBackAtPlayer(window, first, second, platform::CloseWhen::AfterActivation);
       return 0;
     default:
       return platform::defaultProcedure(window, message, first, second);
