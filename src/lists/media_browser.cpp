@@ -81,7 +81,7 @@ void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
   songPatterns_ = std::move(songPatterns);
   state_.browser.checkable = true;
   state_.browser.scroll = 0;
-  state_.editor.scroll = 0;
+  editor_.rows().scroll = 0;
   listFolder(state_.currentFolder);
   host_.loadPlaylist();
   state_.songMenu = makeSongMenu();
@@ -168,14 +168,14 @@ bool MediaBrowser::appendAll(const std::vector<std::u16string>& paths) {
 void MediaBrowser::open() {
   state_.browser.scroll = 0;
   state_.windowOpen = true;
-  state_.moveSource = -1;
+  editor_.cancelMove();
   setAllChecks(false);
   if (state_.editorView) editor_.rebuildModel();
   if (!state_.editorView && state_.folderChanged) {
     state_.folderChanged = false;
     listFolder(state_.currentFolder);
   }
-  ListModel& model = state_.editorView ? state_.editor : state_.browser;
+  ListModel& model = state_.editorView ? editor_.rows() : state_.browser;
   const auto callback = [this](platform::Window window, ListNotification code) {
     notify(window, code);
   };
@@ -230,7 +230,7 @@ void MediaBrowser::activateRow() {
     return;
   }
   const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
-  state_.menuState = options ? MenuState::FolderOptions : MenuState::Song;
+  state_.menu = options ? BrowserMenu::FolderOptions : BrowserMenu::Song;
   openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
 }
 
@@ -252,7 +252,7 @@ void MediaBrowser::up() {
 void MediaBrowser::switchView() {
   state_.editorView = !state_.editorView;
   if (state_.editorView) {
-    state_.moveSource = -1;
+    editor_.cancelMove();
     editor_.rebuildModel();
   }
   showView();
@@ -264,7 +264,7 @@ void MediaBrowser::showView() {
     setListCaption(w, kEditorCaption);
     setListSoftKey(w, 0, u"Options");
     setListSoftKey(w, 1, u"Browser");
-    setListModel(w, state_.editor);
+    setListModel(w, editor_.rows());
   } else {
     if (state_.folderChanged) {
       state_.folderChanged = false;
@@ -286,29 +286,26 @@ void MediaBrowser::refreshEditorIfShown() {
 // ---- Menus ----
 
 ListModel& MediaBrowser::shownMenu() {
-  switch (state_.menuState) {
-    case MenuState::Song:
+  if (state_.editorView) return editor_.shownMenu();
+  switch (state_.menu) {
+    case BrowserMenu::Song:
       return state_.songMenu;
-    case MenuState::Subfolders:
+    case BrowserMenu::Subfolders:
       return state_.subfolderMenu;
-    case MenuState::FolderOptions:
+    case BrowserMenu::FolderOptions:
       return state_.folderOptionsMenu;
-    case MenuState::PlaySong:
-    case MenuState::PlayFolder:
-    case MenuState::PlayTree:
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySong:
+    case BrowserMenu::PlayFolder:
+    case BrowserMenu::PlayTree:
+    case BrowserMenu::PlaySelection:
       return state_.playModeMenu;
-    case MenuState::Entry:
-    case MenuState::EditorOptions:
-    case MenuState::Move:
-      return editor_.shownMenu();
   }
   return state_.songMenu;
 }
 
-void MediaBrowser::changeMenu(MenuState state, ListModel& menu) {
-  state_.menuState = state;
-  replaceListMenu(state_.window, menu);
+void MediaBrowser::changeMenu(BrowserMenu menu, ListModel& model) {
+  state_.menu = menu;
+  replaceListMenu(state_.window, model);
 }
 
 void MediaBrowser::closeMenu() {
@@ -317,26 +314,22 @@ void MediaBrowser::closeMenu() {
 
 void MediaBrowser::menuChosen(int32_t row) {
   if (row < 0) return;
-  switch (state_.menuState) {
-    case MenuState::Song:
+  if (state_.editorView) return editor_.menuChosen(row);
+  switch (state_.menu) {
+    case BrowserMenu::Song:
       songMenuChosen(row);
       break;
-    case MenuState::Subfolders:
+    case BrowserMenu::Subfolders:
       subfolderMenuChosen(row);
       break;
-    case MenuState::FolderOptions:
+    case BrowserMenu::FolderOptions:
       folderOptionsChosen(row);
       break;
-    case MenuState::PlaySong:
-    case MenuState::PlayFolder:
-    case MenuState::PlayTree:
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySong:
+    case BrowserMenu::PlayFolder:
+    case BrowserMenu::PlayTree:
+    case BrowserMenu::PlaySelection:
       playModeChosen(row);
-      break;
-    case MenuState::Entry:
-    case MenuState::EditorOptions:
-    case MenuState::Move:
-      editor_.menuChosen(row);
       break;
   }
 }
@@ -344,11 +337,11 @@ void MediaBrowser::menuChosen(int32_t row) {
 void MediaBrowser::songMenuChosen(int32_t row) {
   switch (row) {
     case song_menu::AddSong:
-      return changeMenu(MenuState::PlaySong, state_.playModeMenu);
+      return changeMenu(BrowserMenu::PlaySong, state_.playModeMenu);
     case song_menu::AddFolder:
-      return changeMenu(MenuState::Subfolders, state_.subfolderMenu);
+      return changeMenu(BrowserMenu::Subfolders, state_.subfolderMenu);
     case song_menu::AddSelection:
-      return changeMenu(MenuState::PlaySelection, state_.playModeMenu);
+      return changeMenu(BrowserMenu::PlaySelection, state_.playModeMenu);
     case song_menu::SelectAll:
       setAllChecks(true);
       return closeMenu();
@@ -368,11 +361,11 @@ void MediaBrowser::songMenuChosen(int32_t row) {
 void MediaBrowser::subfolderMenuChosen(int32_t row) {
   switch (row) {
     case subfolder_menu::NoSubfolders:
-      return changeMenu(MenuState::PlayFolder, state_.playModeMenu);
+      return changeMenu(BrowserMenu::PlayFolder, state_.playModeMenu);
     case subfolder_menu::WithSubfolders:
-      return changeMenu(MenuState::PlayTree, state_.playModeMenu);
+      return changeMenu(BrowserMenu::PlayTree, state_.playModeMenu);
     case subfolder_menu::Back:
-      return changeMenu(MenuState::Song, state_.songMenu);
+      return changeMenu(BrowserMenu::Song, state_.songMenu);
     default:
       return;
   }
@@ -381,11 +374,11 @@ void MediaBrowser::subfolderMenuChosen(int32_t row) {
 void MediaBrowser::playModeChosen(int32_t row) {
   if (row == play_mode_menu::Back) {
     const bool folderPath =
-        state_.menuState == MenuState::PlayFolder || state_.menuState == MenuState::PlayTree;
+        state_.menu == BrowserMenu::PlayFolder || state_.menu == BrowserMenu::PlayTree;
     if (folderPath)
-      changeMenu(MenuState::Subfolders, state_.subfolderMenu);
+      changeMenu(BrowserMenu::Subfolders, state_.subfolderMenu);
     else
-      changeMenu(MenuState::Song, state_.songMenu);
+      changeMenu(BrowserMenu::Song, state_.songMenu);
     return;
   }
   if (row > play_mode_menu::Back) return;
@@ -399,8 +392,8 @@ int32_t MediaBrowser::addForPlayMode() {
   const ListModel& model = state_.browser;
   const int32_t s = model.selected;
   const int32_t before = host_.entryCount();
-  switch (state_.menuState) {
-    case MenuState::PlaySong:
+  switch (state_.menu) {
+    case BrowserMenu::PlaySong:
       if (!model.holds(s)) return -1;
       if (model.items[static_cast<size_t>(s)].icon == browser_row::ListFile) {
         addListFile(model.items[static_cast<size_t>(s)].text);
@@ -409,13 +402,13 @@ int32_t MediaBrowser::addForPlayMode() {
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
       return host_.entryCount() - 1;
-    case MenuState::PlayFolder:
+    case BrowserMenu::PlayFolder:
       appendAll(collectSongs(state_.currentFolder));
       break;
-    case MenuState::PlayTree:
+    case BrowserMenu::PlayTree:
       addFolderTree(state_.currentFolder);
       break;
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySelection:
       return addCheckedRows();
     default:
       return -1;

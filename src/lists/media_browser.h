@@ -1,8 +1,8 @@
 #pragma once
 // The media browser: walks the device's folders in the list window and puts
 // songs into the playlist through a chain of menus in the menu panel. It shares
-// one list window, one owner callback and one state with the playlist editor;
-// the right soft key switches between the two views.
+// one list window and one owner callback with the playlist editor, which keeps
+// a state of its own; the right soft key switches between the two views.
 //
 // Thread: user-interface thread only; the playlist is changed only inside the
 // list window's callbacks.
@@ -73,8 +73,8 @@ inline constexpr int32_t FolderOptions = 22;
 inline constexpr int32_t ListFile = 26;
 }  // namespace browser_row
 
-// Which menu the panel shows, and for which songs.
-enum class MenuState : int32_t {
+// Which of the browser's menus the panel shows, and for which songs.
+enum class BrowserMenu : int32_t {
   Song,           // SongMenu
   PlaySong,       // PlayModeMenu for the activated song
   Subfolders,     // SubfolderMenu
@@ -82,9 +82,6 @@ enum class MenuState : int32_t {
   PlayTree,       // PlayModeMenu for the folder tree
   FolderOptions,  // FolderOptionsMenu
   PlaySelection,  // PlayModeMenu for the checked rows
-  Entry,          // the playlist editor's EntryMenu
-  EditorOptions,  // the playlist editor's EditorOptionsMenu
-  Move,           // the playlist editor's MoveMenu
 };
 
 inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";
@@ -96,15 +93,11 @@ struct BrowserState {
   std::u16string currentFolder = u"/";
   ListModel browser;  // rows of currentFolder; its title is currentFolder
   int32_t folderCount = 0;
-  ListModel editor;         // rows of the playlist (the playlist editor)
   bool editorView = false;  // kept while the window is closed
   bool windowOpen = false;
   platform::Window window = platform::kNoWindow;
-  MenuState menuState = MenuState::Song;
-  // The playlist entry chosen with "Move to", -1 when no move is pending.
-  int32_t moveSource = -1;
+  BrowserMenu menu = BrowserMenu::Song;
   ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
-  ListModel entryMenu, editorOptionsMenu, moveMenu;  // the playlist editor's
   // A file was written into currentFolder from the editor view: the browser
   // model is read again when the browser view comes back.
   bool folderChanged = false;
@@ -154,6 +147,7 @@ class MediaBrowser {
   void open();
 
   const BrowserState& state() const { return state_; }
+  const EditorState& editorState() const { return editor_.state(); }
 
   // The playlist may have changed under the editor (the Player began to play,
   // the list ran out, an unplayable entry was dropped): when the window shows
@@ -176,7 +170,7 @@ class MediaBrowser {
   void switchView();
   void showView();
   ListModel& shownMenu();
-  void changeMenu(MenuState state, ListModel& menu);
+  void changeMenu(BrowserMenu menu, ListModel& model);
   void closeMenu();
   void menuChosen(int32_t row);
   void songMenuChosen(int32_t row);
@@ -196,7 +190,7 @@ class MediaBrowser {
 
   BrowserHost& host_;
   BrowserState state_;
-  PlaylistEditor editor_{state_, host_};
+  PlaylistEditor editor_{host_, state_};
   std::vector<std::u16string> songPatterns_;
 };
 

@@ -37,12 +37,12 @@ int32_t indexAfterMove(int32_t index, int32_t from, int32_t insertBefore) {
 
 void PlaylistEditor::makeMenus() {
   state_.entryMenu = makeEntryMenu();
-  state_.editorOptionsMenu = makeEditorOptionsMenu();
+  state_.optionsMenu = makeEditorOptionsMenu();
   state_.moveMenu = makeMoveMenu();
 }
 
 void PlaylistEditor::rebuildModel() {
-  ListModel& model = state_.editor;
+  ListModel& model = state_.rows;
   model.title = u"Playlist";
   model.checkable = true;
   model.items = editorRows(host_.playlistEntries(), host_.currentEntry(), host_.playingEntry(),
@@ -54,53 +54,52 @@ void PlaylistEditor::rebuildModel() {
 }
 
 void PlaylistEditor::entryActivated() {
-  if (!state_.editor.holds(state_.editor.selected)) return;
+  if (!state_.rows.holds(state_.rows.selected)) return;
   const bool moving = state_.moveSource != -1;
-  state_.menuState = moving ? MenuState::Move : MenuState::Entry;
-  openListMenu(state_.window, moving ? state_.moveMenu : state_.entryMenu);
+  state_.menu = moving ? EditorMenu::Move : EditorMenu::Entry;
+  openListMenu(browser_.window, moving ? state_.moveMenu : state_.entryMenu);
 }
 
 void PlaylistEditor::optionsKey() {
-  state_.menuState = MenuState::EditorOptions;
-  openListMenu(state_.window, state_.editorOptionsMenu);
+  state_.menu = EditorMenu::Options;
+  openListMenu(browser_.window, state_.optionsMenu);
 }
 
 ListModel& PlaylistEditor::shownMenu() {
-  switch (state_.menuState) {
-    case MenuState::EditorOptions:
-      return state_.editorOptionsMenu;
-    case MenuState::Move:
-      return state_.moveMenu;
-    default:
+  switch (state_.menu) {
+    case EditorMenu::Entry:
       return state_.entryMenu;
+    case EditorMenu::Options:
+      return state_.optionsMenu;
+    case EditorMenu::Move:
+      return state_.moveMenu;
   }
+  return state_.entryMenu;
 }
 
 void PlaylistEditor::menuChosen(int32_t row) {
   if (row < 0) return;
-  switch (state_.menuState) {
-    case MenuState::Entry:
+  switch (state_.menu) {
+    case EditorMenu::Entry:
       return entryMenuChosen(row);
-    case MenuState::EditorOptions:
+    case EditorMenu::Options:
       return optionsMenuChosen(row);
-    case MenuState::Move:
+    case EditorMenu::Move:
       return moveMenuChosen(row);
-    default:
-      return;
   }
 }
 
 void PlaylistEditor::closeMenu() {
-  closeListMenu(state_.window);
+  closeListMenu(browser_.window);
 }
 
 // ---- EntryMenu ----
 
 void PlaylistEditor::entryMenuChosen(int32_t row) {
-  const int32_t e = state_.editor.selected;
+  const int32_t e = state_.rows.selected;
   // The rows may have been rebuilt under the open menu; an entry that is gone
   // takes no action.
-  const bool entry = state_.editor.holds(e);
+  const bool entry = state_.rows.holds(e);
   switch (row) {
     case entry_menu::Play:
       if (entry) playSelected(e);
@@ -137,17 +136,17 @@ void PlaylistEditor::playSelected(int32_t e) {
   // Marked at once, before the Player reports playing; an entry that could not
   // be opened has been dropped and the rows rebuilt meanwhile.
   const int32_t playing = host_.playingEntry();
-  for (ListItem& item : state_.editor.items)
+  for (ListItem& item : state_.rows.items)
     if (item.icon == editor_row::Playing) item.icon = editor_row::Plain;
-  if (state_.editor.holds(playing))
-    state_.editor.items[static_cast<size_t>(playing)].icon = editor_row::Playing;
+  if (state_.rows.holds(playing))
+    state_.rows.items[static_cast<size_t>(playing)].icon = editor_row::Playing;
 }
 
 void PlaylistEditor::setAsNext(int32_t e) {
   host_.selectNextEntry(e);
-  for (ListItem& item : state_.editor.items)
+  for (ListItem& item : state_.rows.items)
     if (item.icon == editor_row::Current) item.icon = editor_row::Plain;
-  ListItem& row = state_.editor.items[static_cast<size_t>(e)];
+  ListItem& row = state_.rows.items[static_cast<size_t>(e)];
   if (row.icon == editor_row::Plain)
     row.icon = editor_row::Current;  // a playing row keeps its icon
 }
@@ -164,7 +163,7 @@ void PlaylistEditor::deleteEntry(int32_t e) {
   if (c >= static_cast<int32_t>(entries.size())) c = 0;  // the last entry, or the only one
   replace(std::move(entries), c, p);
   closeMenu();
-  showListSelection(state_.window);
+  showListSelection(browser_.window);
 }
 
 // ---- EditorOptionsMenu ----
@@ -180,8 +179,8 @@ void PlaylistEditor::optionsMenuChosen(int32_t row) {
     case editor_options_menu::SaveAsM3u8:
       // The name dialog is modal: the menu goes first.
       closeMenu();
-      if (savePlaylistAsM3u8(host_, host_.playlistEntries(), state_.currentFolder))
-        state_.folderChanged = true;
+      if (savePlaylistAsM3u8(host_, host_.playlistEntries(), browser_.currentFolder))
+        browser_.folderChanged = true;
       return;
     case editor_options_menu::Close:
       break;
@@ -193,7 +192,7 @@ void PlaylistEditor::optionsMenuChosen(int32_t row) {
 
 void PlaylistEditor::deleteChecked() {
   std::vector<std::u16string> old = host_.playlistEntries();
-  const std::vector<ListItem>& rows = state_.editor.items;
+  const std::vector<ListItem>& rows = state_.rows.items;
   const int32_t oldCurrent = host_.currentEntry();
   int32_t p = host_.playingEntry();
   int32_t c = 0;
@@ -226,7 +225,7 @@ void PlaylistEditor::clearPlaylist() {
 // ---- MoveMenu ----
 
 void PlaylistEditor::moveMenuChosen(int32_t row) {
-  const int32_t t = state_.editor.selected;
+  const int32_t t = state_.rows.selected;
   const int32_t count = static_cast<int32_t>(host_.playlistEntries().size());
   // A playlist changed under the pending move (an unplayable entry dropped)
   // may no longer hold either entry: the move ends.
@@ -286,11 +285,11 @@ void PlaylistEditor::replace(std::vector<std::u16string> entries, int32_t curren
 }
 
 void PlaylistEditor::setAllChecks(bool checked) {
-  for (ListItem& item : state_.editor.items) item.checked = checked;
+  for (ListItem& item : state_.rows.items) item.checked = checked;
 }
 
 void PlaylistEditor::flipAllChecks() {
-  for (ListItem& item : state_.editor.items) item.checked = !item.checked;
+  for (ListItem& item : state_.rows.items) item.checked = !item.checked;
 }
 
 }  // namespace qv::lists
