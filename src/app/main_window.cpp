@@ -172,7 +172,7 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
 // ---- Start-up and end ----
 
 bool MainWindow::startUp() {
-  menu_ = makeMainMenu();
+  menu_ = lists::menuOf(kMainMenu);
   if (const std::optional<platform::SoftKeyBarSpec> bar = softKeyBar(kMainBarId))
     platform::createSoftKeyBar(window_, *bar);
   folders_ = setup_.folders
@@ -525,41 +525,41 @@ void MainWindow::menuNotification(lists::ListNotification code) {
 }
 
 void MainWindow::menuRowChosen(int32_t row) {
-  switch (static_cast<MainMenuRow>(row)) {
-    case MainMenuRow::MediaBrowser:
+  const std::optional<MainMenuAction> action = lists::actionAt(kMainMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case MainMenuAction::MediaBrowser:
       runCommand(static_cast<int32_t>(Command::OpenBrowser));
       break;
-    case MainMenuRow::Shuffle:
+    case MainMenuAction::Shuffle:
       runCommand(static_cast<int32_t>(Command::ToggleShuffle));
       break;
-    case MainMenuRow::Repeat:
+    case MainMenuAction::Repeat:
       runCommand(static_cast<int32_t>(Command::ToggleRepeat));
       break;
-    case MainMenuRow::SleepMode:
+    case MainMenuAction::SleepMode:
       repaint();
       runCommand(static_cast<int32_t>(Command::OpenSleepMode));
       break;
-    case MainMenuRow::Settings:
+    case MainMenuAction::Settings:
       runCommand(static_cast<int32_t>(Command::OpenSettings));
       break;
-    case MainMenuRow::About:
+    case MainMenuAction::About:
       repaint();
       platform::updateWindow(window_);  // the face shows behind the box
       showAbout();
       break;
-    case MainMenuRow::BlankScreen:
+    case MainMenuAction::BlankScreen:
       runCommand(static_cast<int32_t>(Command::BlankScreen));
       break;
-    case MainMenuRow::Exit:
+    case MainMenuAction::Exit:
       runCommand(static_cast<int32_t>(Command::Exit));
       break;
-    case MainMenuRow::Equalizer:
+    case MainMenuAction::Equalizer:
       openEqualizer();
       break;
-    case MainMenuRow::SkinSelector:
+    case MainMenuAction::SkinSelector:
       openSkinSelector();
-      break;
-    default:
       break;
   }
 }
@@ -634,7 +634,7 @@ void MainWindow::blankScreen() {
 void MainWindow::toggleShuffle() {
   if (!playlist_) return;
   playlist_->setShuffle(!playlist_->shuffle());
-  setMenuCheck(menu_, MainMenuRow::Shuffle, playlist_->shuffle());
+  setMenuCheck(menu_, MainMenuAction::Shuffle, playlist_->shuffle());
   face_.setIndicator(face::Indicator::ShuffleOn, playlist_->shuffle());
   face_.requestIndicatorRedraw(face::Indicator::ShuffleOn, 0);
 }
@@ -642,7 +642,7 @@ void MainWindow::toggleShuffle() {
 void MainWindow::toggleRepeat() {
   if (!playlist_) return;
   playlist_->setRepeat(!playlist_->repeat());
-  setMenuCheck(menu_, MainMenuRow::Repeat, playlist_->repeat());
+  setMenuCheck(menu_, MainMenuAction::Repeat, playlist_->repeat());
   face_.setIndicator(face::Indicator::RepeatOn, playlist_->repeat());
   face_.requestIndicatorRedraw(face::Indicator::RepeatOn, 0);
 }

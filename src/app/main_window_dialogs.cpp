@@ -78,7 +78,7 @@ void MainWindow::SleepLink::startSleepTimer() {
 }
 
 void MainWindow::SleepLink::showSleepMode(bool on) {
-  setMenuCheck(w_.menu_, MainMenuRow::SleepMode, on);
+  setMenuCheck(w_.menu_, MainMenuAction::SleepMode, on);
   w_.face_.setIndicator(face::Indicator::SleepOn, on);
 }
 

@@ -84,10 +84,10 @@ void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
   editor_.rows().scroll = 0;
   listFolder(state_.currentFolder);
   host_.loadPlaylist();
-  state_.songMenu = makeSongMenu();
-  state_.playModeMenu = makePlayModeMenu();
-  state_.subfolderMenu = makeSubfolderMenu();
-  state_.folderOptionsMenu = makeFolderOptionsMenu();
+  state_.songMenu = menuOf(kSongMenu);
+  state_.playModeMenu = menuOf(kPlayModeMenu);
+  state_.subfolderMenu = menuOf(kSubfolderMenu);
+  state_.folderOptionsMenu = menuOf(kFolderOptionsMenu);
   editor_.makeMenus();
 }
 
@@ -335,44 +335,46 @@ void MediaBrowser::menuChosen(int32_t row) {
 }
 
 void MediaBrowser::songMenuChosen(int32_t row) {
-  switch (row) {
-    case song_menu::AddSong:
+  const std::optional<SongAction> action = actionAt(kSongMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case SongAction::AddSong:
       return changeMenu(BrowserMenu::PlaySong, state_.playModeMenu);
-    case song_menu::AddFolder:
+    case SongAction::AddFolder:
       return changeMenu(BrowserMenu::Subfolders, state_.subfolderMenu);
-    case song_menu::AddSelection:
+    case SongAction::AddSelection:
       return changeMenu(BrowserMenu::PlaySelection, state_.playModeMenu);
-    case song_menu::SelectAll:
+    case SongAction::SelectAll:
       setAllChecks(true);
       return closeMenu();
-    case song_menu::SelectNone:
+    case SongAction::SelectNone:
       setAllChecks(false);
       return closeMenu();
-    case song_menu::InvertSelection:
+    case SongAction::InvertSelection:
       flipAllChecks();
       return closeMenu();
-    case song_menu::Close:
+    case SongAction::Close:
       return closeMenu();
-    default:
-      return;
   }
 }
 
 void MediaBrowser::subfolderMenuChosen(int32_t row) {
-  switch (row) {
-    case subfolder_menu::NoSubfolders:
+  const std::optional<SubfolderAction> action = actionAt(kSubfolderMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case SubfolderAction::NoSubfolders:
       return changeMenu(BrowserMenu::PlayFolder, state_.playModeMenu);
-    case subfolder_menu::WithSubfolders:
+    case SubfolderAction::WithSubfolders:
       return changeMenu(BrowserMenu::PlayTree, state_.playModeMenu);
-    case subfolder_menu::Back:
+    case SubfolderAction::Back:
       return changeMenu(BrowserMenu::Song, state_.songMenu);
-    default:
-      return;
   }
 }
 
 void MediaBrowser::playModeChosen(int32_t row) {
-  if (row == play_mode_menu::Back) {
+  const std::optional<PlayModeAction> action = actionAt(kPlayModeMenu, row);
+  if (!action) return;
+  if (*action == PlayModeAction::Back) {
     const bool folderPath =
         state_.menu == BrowserMenu::PlayFolder || state_.menu == BrowserMenu::PlayTree;
     if (folderPath)
@@ -381,10 +383,9 @@ void MediaBrowser::playModeChosen(int32_t row) {
       changeMenu(BrowserMenu::Song, state_.songMenu);
     return;
   }
-  if (row > play_mode_menu::Back) return;
   const int32_t target = addForPlayMode();
-  if (target >= 0 && row == play_mode_menu::PlaySelected) host_.playPlaylistEntry(target);
-  if (target >= 0 && row == play_mode_menu::AddAsNext) host_.selectNextEntry(target);
+  if (target >= 0 && *action == PlayModeAction::PlaySelected) host_.playPlaylistEntry(target);
+  if (target >= 0 && *action == PlayModeAction::AddAsNext) host_.selectNextEntry(target);
   closeMenu();
 }
 
@@ -450,28 +451,28 @@ int32_t MediaBrowser::addCheckedRows() {
 }
 
 void MediaBrowser::folderOptionsChosen(int32_t row) {
-  switch (row) {
-    case folder_options_menu::AddSubfolders:
+  const std::optional<FolderOptionsAction> action = actionAt(kFolderOptionsMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case FolderOptionsAction::AddSubfolders:
       addFolderTree(state_.currentFolder);
       break;
-    case folder_options_menu::AddSelection:
+    case FolderOptionsAction::AddSelection:
       for (const ListItem& item : state_.browser.items)
         if (item.checked && item.icon == browser_row::Folder)
           addFolderTree(state_.currentFolder + item.text + kSeparator);
       break;
-    case folder_options_menu::SelectAll:
+    case FolderOptionsAction::SelectAll:
       setAllChecks(true);
       break;
-    case folder_options_menu::SelectNone:
+    case FolderOptionsAction::SelectNone:
       setAllChecks(false);
       break;
-    case folder_options_menu::InvertSelection:
+    case FolderOptionsAction::InvertSelection:
       flipAllChecks();
       break;
-    case folder_options_menu::Close:
+    case FolderOptionsAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }

@@ -36,9 +36,9 @@ int32_t indexAfterMove(int32_t index, int32_t from, int32_t insertBefore) {
 }
 
 void PlaylistEditor::makeMenus() {
-  state_.entryMenu = makeEntryMenu();
-  state_.optionsMenu = makeEditorOptionsMenu();
-  state_.moveMenu = makeMoveMenu();
+  state_.entryMenu = menuOf(kEntryMenu);
+  state_.optionsMenu = menuOf(kEditorOptionsMenu);
+  state_.moveMenu = menuOf(kMoveMenu);
 }
 
 void PlaylistEditor::rebuildModel() {
@@ -100,32 +100,32 @@ void PlaylistEditor::entryMenuChosen(int32_t row) {
   // The rows may have been rebuilt under the open menu; an entry that is gone
   // takes no action.
   const bool entry = state_.rows.holds(e);
-  switch (row) {
-    case entry_menu::Play:
+  const std::optional<EntryAction> action = actionAt(kEntryMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case EntryAction::Play:
       if (entry) playSelected(e);
       break;
-    case entry_menu::SetAsNext:
+    case EntryAction::SetAsNext:
       if (entry) setAsNext(e);
       break;
-    case entry_menu::Delete:
+    case EntryAction::Delete:
       if (entry) return deleteEntry(e);
       break;
-    case entry_menu::SelectAll:
+    case EntryAction::SelectAll:
       setAllChecks(true);
       break;
-    case entry_menu::SelectNone:
+    case EntryAction::SelectNone:
       setAllChecks(false);
       break;
-    case entry_menu::InvertSelection:
+    case EntryAction::InvertSelection:
       flipAllChecks();
       break;
-    case entry_menu::MoveTo:
+    case EntryAction::MoveTo:
       if (entry) state_.moveSource = e;
       break;
-    case entry_menu::Close:
+    case EntryAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }
@@ -169,23 +169,23 @@ void PlaylistEditor::deleteEntry(int32_t e) {
 // ---- EditorOptionsMenu ----
 
 void PlaylistEditor::optionsMenuChosen(int32_t row) {
-  switch (row) {
-    case editor_options_menu::DeleteChecked:
+  const std::optional<EditorOptionsAction> action = actionAt(kEditorOptionsMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case EditorOptionsAction::DeleteChecked:
       deleteChecked();
       break;
-    case editor_options_menu::Clear:
+    case EditorOptionsAction::Clear:
       clearPlaylist();
       break;
-    case editor_options_menu::SaveAsM3u8:
+    case EditorOptionsAction::SaveAsM3u8:
       // The name dialog is modal: the menu goes first.
       closeMenu();
       if (savePlaylistAsM3u8(host_, host_.playlistEntries(), browser_.currentFolder))
         browser_.folderChanged = true;
       return;
-    case editor_options_menu::Close:
+    case EditorOptionsAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }
@@ -230,25 +230,25 @@ void PlaylistEditor::moveMenuChosen(int32_t row) {
   // A playlist changed under the pending move (an unplayable entry dropped)
   // may no longer hold either entry: the move ends.
   const bool valid = state_.moveSource >= 0 && state_.moveSource < count && t >= 0 && t < count;
-  switch (row) {
-    case move_menu::Before:
-    case move_menu::After:
-    case move_menu::Swap:
+  const std::optional<MoveAction> action = actionAt(kMoveMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case MoveAction::Before:
+    case MoveAction::After:
+    case MoveAction::Swap:
       if (valid) {
-        if (row == move_menu::Swap)
+        if (*action == MoveAction::Swap)
           swapWith(t);
         else
-          moveTo(row == move_menu::Before ? t : t + 1);
+          moveTo(*action == MoveAction::Before ? t : t + 1);
       }
       state_.moveSource = -1;
       break;
-    case move_menu::Cancel:
+    case MoveAction::Cancel:
       state_.moveSource = -1;
       break;
-    case move_menu::Close:
+    case MoveAction::Close:
       break;  // the move stays pending
-    default:
-      return;
   }
   closeMenu();
 }

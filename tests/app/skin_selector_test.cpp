@@ -26,7 +26,7 @@
 #include "util/path.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 
 namespace {
 
@@ -135,7 +135,8 @@ class SkinSelectorTest : public test::MainWindowHarness {
   // Opens the selector from the main menu; its window, or kNoWindow.
   platform::Window openSelector() {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::SkinSelector); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::SkinSelector); ++i)
+      key(platform::KeyDown);
     key(platform::KeyAction);
     return lists::listWindow();
   }
@@ -439,7 +440,8 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
   // Chooses name in the selector with the keys; the selector is then gone.
   void choose(std::u16string_view name) {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::SkinSelector); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::SkinSelector); ++i)
+      key(platform::KeyDown);
     key(platform::KeyAction);
     const platform::Window list = lists::listWindow();
     ASSERT_NE(list, platform::kNoWindow);
