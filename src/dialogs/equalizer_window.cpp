@@ -352,12 +352,12 @@ void destroyed() {
                     unsavedFileText(state->setup.presetPath, error));
 }
 
-const EqualizerSetup* g_pendingSetup = nullptr;  // read by the creation message
-
 intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t second) {
   if (message == platform::MsgCreate) {
-    if (!g_pendingSetup || g_state) return -1;
-    return created(window, *g_pendingSetup) ? 0 : -1;
+    // The setup comes as the creation parameter (openEqualizer).
+    const auto* setup = reinterpret_cast<const EqualizerSetup*>(first);
+    if (!setup || g_state) return -1;
+    return created(window, *setup) ? 0 : -1;
   }
   if (!g_state || g_state->view.window != window)
     return platform::defaultProcedure(window, message, first, second);
@@ -439,9 +439,8 @@ bool registerEqualizerClass(int32_t icon) {
 
 bool openEqualizer(const EqualizerSetup& setup, platform::ShowCommand show) {
   if (g_state) return platform::bringToFront(g_state->view.window);
-  g_pendingSetup = &setup;
-  const Window window = platform::createWindow(kEqualizerClass, kEqualizerCaption, 0, false);
-  g_pendingSetup = nullptr;
+  const Window window = platform::createWindow(kEqualizerClass, kEqualizerCaption,
+                                               reinterpret_cast<uintptr_t>(&setup), false);
   if (window == platform::kNoWindow) return false;
   if (platform::hasSoftKeyBar(window)) {
     Rect rect = platform::windowRect(window);
