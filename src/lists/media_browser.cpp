@@ -110,6 +110,8 @@ void MediaBrowser::listFolder(std::u16string_view folder) {
   model.selected = -1;
   model.title = state_.currentFolder;
   state_.folderCount = static_cast<int32_t>(contents.folders.size());
+  state_.songCount = static_cast<int32_t>(contents.songs.size());
+  state_.listFileCount = static_cast<int32_t>(contents.lists.size());
 }
 
 std::vector<std::u16string> MediaBrowser::collectSongs(std::u16string_view folder) const {
@@ -218,6 +220,16 @@ void MediaBrowser::notify(platform::Window window, ListNotification code) {
   }
 }
 
+std::optional<BrowserRow> MediaBrowser::rowKind(int32_t row) const {
+  if (!state_.browser.holds(row)) return std::nullopt;
+  if (row < state_.folderCount) return BrowserRow::Folder;
+  row -= state_.folderCount;
+  if (row < state_.songCount) return BrowserRow::Song;
+  row -= state_.songCount;
+  if (row < state_.listFileCount) return BrowserRow::ListFile;
+  return BrowserRow::FolderOptions;
+}
+
 void MediaBrowser::activateRow() {
   ListModel& model = state_.browser;
   const int32_t s = model.selected;
@@ -229,7 +241,7 @@ void MediaBrowser::activateRow() {
     platform::invalidate(state_.window);
     return;
   }
-  const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
+  const bool options = rowKind(s) == BrowserRow::FolderOptions;
   state_.menu = options ? BrowserMenu::FolderOptions : BrowserMenu::Song;
   openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
 }
@@ -396,7 +408,7 @@ int32_t MediaBrowser::addForPlayMode() {
   switch (state_.menu) {
     case BrowserMenu::PlaySong:
       if (!model.holds(s)) return -1;
-      if (model.items[static_cast<size_t>(s)].icon == browser_row::ListFile) {
+      if (rowKind(s) == BrowserRow::ListFile) {
         addListFile(model.items[static_cast<size_t>(s)].text);
         return host_.entryCount() > before ? before : -1;  // its first entry
       }
@@ -417,8 +429,7 @@ int32_t MediaBrowser::addForPlayMode() {
   // The k-th song row is the folder's k-th collected song; it may have found
   // the playlist full. A playlist file's row has no song of the folder: the
   // first one added stands for it.
-  if (model.holds(s) && model.items[static_cast<size_t>(s)].icon == browser_row::ListFile)
-    return host_.entryCount() > before ? before : -1;
+  if (rowKind(s) == BrowserRow::ListFile) return host_.entryCount() > before ? before : -1;
   const int32_t target = before + (s - state_.folderCount);
   return s >= state_.folderCount && target < host_.entryCount() ? target : -1;
 }
@@ -435,12 +446,13 @@ int32_t MediaBrowser::addCheckedRows() {
     ListItem& row = model.items[static_cast<size_t>(i)];
     if (!row.checked) continue;
     row.checked = false;
-    if (row.icon == browser_row::Folder) {
+    const std::optional<BrowserRow> kind = rowKind(i);
+    if (kind == BrowserRow::Folder) {
       appendAll(collectSongs(state_.currentFolder + row.text + kSeparator));
-    } else if (row.icon == browser_row::Song) {
+    } else if (kind == BrowserRow::Song) {
       if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
         target = host_.entryCount() - 1;
-    } else if (row.icon == browser_row::ListFile) {
+    } else if (kind == BrowserRow::ListFile) {
       const int32_t first = host_.entryCount();
       addListFile(row.text);
       if (i == model.selected && host_.entryCount() > first) target = first;
@@ -458,9 +470,10 @@ void MediaBrowser::folderOptionsChosen(int32_t row) {
       addFolderTree(state_.currentFolder);
       break;
     case FolderOptionsAction::AddSelection:
-      for (const ListItem& item : state_.browser.items)
-        if (item.checked && item.icon == browser_row::Folder)
-          addFolderTree(state_.currentFolder + item.text + kSeparator);
+      for (int32_t i = 0; i < state_.folderCount; ++i) {
+        const ListItem& item = state_.browser.items[static_cast<size_t>(i)];
+        if (item.checked) addFolderTree(state_.currentFolder + item.text + kSeparator);
+      }
       break;
     case FolderOptionsAction::SelectAll:
       setAllChecks(true);

@@ -8,6 +8,7 @@
 // list window's callbacks.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,13 @@ class BrowserHost {
   virtual void showError(std::u16string_view text) = 0;
 };
 
-// Row kinds of the browser model, kept in ListItem::icon.
+// What a row of the browser model stands for. The rows come in this order:
+// the folders, the songs, the playlist files, then the folder-options row of
+// a folder without songs.
+enum class BrowserRow { Folder, Song, ListFile, FolderOptions };
+
+// The icons of the browser's rows; they show a row's kind, the kind is read
+// from its place (MediaBrowser::rowKind).
 namespace browser_row {
 inline constexpr int32_t Folder = 0;
 inline constexpr int32_t Song = 1;
@@ -92,7 +99,10 @@ struct BrowserState {
   // Always ends with '/'; the root is "/".
   std::u16string currentFolder = u"/";
   ListModel browser;  // rows of currentFolder; its title is currentFolder
+  // How many rows of each kind the browser model has, in their order.
   int32_t folderCount = 0;
+  int32_t songCount = 0;
+  int32_t listFileCount = 0;
   bool editorView = false;  // kept while the window is closed
   bool windowOpen = false;
   platform::Window window = platform::kNoWindow;
@@ -165,6 +175,8 @@ class MediaBrowser {
 
  private:
   void notify(platform::Window window, ListNotification code);
+  // What the browser model's row stands for; none outside the rows.
+  std::optional<BrowserRow> rowKind(int32_t row) const;
   void activateRow();
   void up();
   void switchView();
