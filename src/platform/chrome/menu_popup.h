@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/graphics/geometry.h"
-#include "platform/graphics/surface.h"
 #include "platform/chrome/device_look.h"
 #include "platform/chrome/soft_keys.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/surface.h"
 
 namespace qv::platform {
 
