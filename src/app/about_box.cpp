@@ -5,6 +5,7 @@
 #include "app/resources.h"
 #include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
+#include "platform/widgets/back_at_player.h"
 #include "platform/widgets/dialog.h"
 
 namespace qv::app {
@@ -65,8 +66,8 @@ AboutTemplate aboutTemplate() {
 void showAboutBox(platform::Window owner) {
   const AboutTemplate about = aboutTemplate();
   if (about.controls.empty()) return;
-  const auto procedure = [owner](platform::Window dialog, uint32_t message, uintptr_t first,
-                                 intptr_t second) -> intptr_t {
+  const auto procedure = [](platform::Window dialog, uint32_t message, uintptr_t first,
+                            intptr_t second) -> intptr_t {
     switch (message) {
       case platform::MsgInitDialog:
         // The whole screen: the credits need more room than a card leaves.
@@ -80,9 +81,7 @@ void showAboutBox(platform::Window owner) {
         platform::endDialog(dialog, platform::kIdOk);
         return 1;
       case platform::MsgActivate:
-        // The user went back to the player.
-        if (platform::lostActivationTo(dialog, owner, first, second))
-          platform::endDialog(dialog, platform::kIdOk);
+        platform::closeWhenBackAtPlayer(dialog, first, second);
         return 0;
       default:
         return 0;

@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
+#include "app/main_window_links.h"
 #include "app/playlist/resume_file.h"
 #include "app/playlist_name_dialog.h"
 #include "app/settings/settings_store.h"
@@ -57,7 +58,13 @@ engine::RunEnd toRunEnd(intptr_t value) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {}
+MainWindow::MainWindow(MainWindowSetup setup)
+    : setup_(std::move(setup)),
+      settingsLink_(std::make_unique<SettingsLink>(*this)),
+      sleepLink_(std::make_unique<SleepLink>(*this)),
+      skinSelectorLink_(std::make_unique<SkinSelectorLink>(*this)),
+      browserLink_(std::make_unique<BrowserLink>(*this)),
+      browser_(*browserLink_) {}
 
 MainWindow::~MainWindow() {
   if (window_ != platform::kNoWindow && platform::isWindow(window_))
@@ -165,7 +172,7 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
 // ---- Start-up and end ----
 
 bool MainWindow::startUp() {
-  menu_ = makeMainMenu();
+  menu_ = lists::menuOf(kMainMenu);
   if (const std::optional<platform::SoftKeyBarSpec> bar = softKeyBar(kMainBarId))
     platform::createSoftKeyBar(window_, *bar);
   folders_ = setup_.folders
@@ -186,8 +193,8 @@ bool MainWindow::startUp() {
     platform::removeStaleTemporaryFiles(folders_.stateFolder);
   platform::ReadOutcome settingsOutcome;
   const bool settingsRead =
-      loadSettings({folders_.configFolder, *player_, *this, setup_.firstBrowserFolder}, settings_,
-                   &settingsOutcome);
+      loadSettings({folders_.configFolder, *player_, *settingsLink_, setup_.firstBrowserFolder},
+                   settings_, &settingsOutcome);
   keepSettingsFile_ = settingsOutcome.status == platform::ReadStatus::Failed;
   face_.clearTables();
   const platform::Size screen = platform::screenSize();
@@ -264,7 +271,7 @@ void MainWindow::saveResumePlace() {
 void MainWindow::openFiles(const std::vector<std::u16string>& paths) {
   if (!playlist_) return;
   const int32_t first = browser_.addPaths(paths);
-  if (first >= 0) playPlaylistEntry(first);
+  if (first >= 0) browserLink_->playPlaylistEntry(first);
   browser_.refreshEditorIfShown();
   repaint();
 }
@@ -316,7 +323,7 @@ void MainWindow::closeRequested() {
   if (playlist_ && !keepPlaylistFile_ && !playlist_->save(folders_.stateFolder, &error))
     show(MessageKind::Error, dialogs::unsavedFileText(folders_.playlistFile(), error));
   if (player_ && !keepSettingsFile_ &&
-      !saveSettings({folders_.configFolder, *player_, *this}, settings_, &error))
+      !saveSettings({folders_.configFolder, *player_, *settingsLink_}, settings_, &error))
     show(MessageKind::Error, dialogs::unsavedFileText(folders_.settingsFile(), error));
   options_.setBool(kTitlesFromTagsKey, titlesFromTags_);
   // A switch lost with a failed save costs one setting; it is not worth a message.
@@ -518,41 +525,41 @@ void MainWindow::menuNotification(lists::ListNotification code) {
 }
 
 void MainWindow::menuRowChosen(int32_t row) {
-  switch (static_cast<MainMenuRow>(row)) {
-    case MainMenuRow::MediaBrowser:
+  const std::optional<MainMenuAction> action = lists::actionAt(kMainMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case MainMenuAction::MediaBrowser:
       runCommand(static_cast<int32_t>(Command::OpenBrowser));
       break;
-    case MainMenuRow::Shuffle:
+    case MainMenuAction::Shuffle:
       runCommand(static_cast<int32_t>(Command::ToggleShuffle));
       break;
-    case MainMenuRow::Repeat:
+    case MainMenuAction::Repeat:
       runCommand(static_cast<int32_t>(Command::ToggleRepeat));
       break;
-    case MainMenuRow::SleepMode:
+    case MainMenuAction::SleepMode:
       repaint();
       runCommand(static_cast<int32_t>(Command::OpenSleepMode));
       break;
-    case MainMenuRow::Settings:
+    case MainMenuAction::Settings:
       runCommand(static_cast<int32_t>(Command::OpenSettings));
       break;
-    case MainMenuRow::About:
+    case MainMenuAction::About:
       repaint();
       platform::updateWindow(window_);  // the face shows behind the box
       showAbout();
       break;
-    case MainMenuRow::BlankScreen:
+    case MainMenuAction::BlankScreen:
       runCommand(static_cast<int32_t>(Command::BlankScreen));
       break;
-    case MainMenuRow::Exit:
+    case MainMenuAction::Exit:
       runCommand(static_cast<int32_t>(Command::Exit));
       break;
-    case MainMenuRow::Equalizer:
+    case MainMenuAction::Equalizer:
       openEqualizer();
       break;
-    case MainMenuRow::SkinSelector:
+    case MainMenuAction::SkinSelector:
       openSkinSelector();
-      break;
-    default:
       break;
   }
 }
@@ -627,7 +634,7 @@ void MainWindow::blankScreen() {
 void MainWindow::toggleShuffle() {
   if (!playlist_) return;
   playlist_->setShuffle(!playlist_->shuffle());
-  setMenuCheck(menu_, MainMenuRow::Shuffle, playlist_->shuffle());
+  setMenuCheck(menu_, MainMenuAction::Shuffle, playlist_->shuffle());
   face_.setIndicator(face::Indicator::ShuffleOn, playlist_->shuffle());
   face_.requestIndicatorRedraw(face::Indicator::ShuffleOn, 0);
 }
@@ -635,7 +642,7 @@ void MainWindow::toggleShuffle() {
 void MainWindow::toggleRepeat() {
   if (!playlist_) return;
   playlist_->setRepeat(!playlist_->repeat());
-  setMenuCheck(menu_, MainMenuRow::Repeat, playlist_->repeat());
+  setMenuCheck(menu_, MainMenuAction::Repeat, playlist_->repeat());
   face_.setIndicator(face::Indicator::RepeatOn, playlist_->repeat());
   face_.requestIndicatorRedraw(face::Indicator::RepeatOn, 0);
 }
@@ -760,15 +767,7 @@ void MainWindow::playerStateChanged(engine::PlayerState state, engine::RunEnd en
   if (state != engine::PlayerState::Playing) saveResumePlace();
 }
 
-// ---- What the settings, the playlist and the face ask of the window ----
-
-void MainWindow::setLeftSoftKeyLabel(std::u16string_view label) {
-  platform::setSoftKeyText(window_, 0, label);
-}
-
-void MainWindow::setBrowserFolder(std::u16string_view folder) {
-  browser_.setCurrentFolder(folder);
-}
+// ---- What the playlist and the face ask of the window ----
 
 void MainWindow::setText(face::TextSlot slot, std::u16string_view text) {
   face_.setText(slot, text);
@@ -788,78 +787,6 @@ void MainWindow::requestRedraw(uint32_t flags) {
 
 void MainWindow::requestIndicatorRedraw(face::Indicator changed, uint32_t flags) {
   face_.requestIndicatorRedraw(changed, flags);
-}
-
-// ---- BrowserHost ----
-
-void MainWindow::loadPlaylist() {
-  if (!playlist_) return;
-  const PlaylistLoad load = playlist_->load(folders_.stateFolder);
-  const bool toldBefore = keepPlaylistFile_;
-  keepPlaylistFile_ = !load.mayReplace();
-  if (keepPlaylistFile_ && !toldBefore)
-    show(MessageKind::Warning,
-         dialogs::unreadableFileText(folders_.playlistFile(), load.outcome, load.damaged));
-}
-
-bool MainWindow::appendToPlaylist(std::u16string path) {
-  return playlist_ && playlist_->append(std::move(path));
-}
-
-void MainWindow::playPlaylistEntry(int32_t index) {
-  if (!playlist_) return;
-  playlist_->playEntryAt(index);
-  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-}
-
-void MainWindow::selectNextEntry(int32_t index) {
-  if (!playlist_) return;
-  playlist_->select(index);
-  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-}
-
-void MainWindow::refreshMainWindow() {
-  if (!playlist_) return;
-  playlist_->refreshDisplay();
-  showAlbumArt();
-  face_.markFullRedraw();
-  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-}
-
-const std::vector<std::u16string>& MainWindow::playlistEntries() const {
-  static const std::vector<std::u16string> kNone;
-  return playlist_ ? playlist_->playlist().entries() : kNone;
-}
-
-int32_t MainWindow::playingEntry() const {
-  return playlist_ ? playlist_->playingIndex() : -1;
-}
-
-void MainWindow::replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
-                                 int32_t playing) {
-  if (!playlist_) return;
-  playlist_->replaceEntries(std::move(entries), selected, playing);
-  requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
-}
-
-void MainWindow::stopForRemoval() {
-  if (!playlist_) return;
-  playlist_->stopForRemoval();
-  requestIndicatorRedraw(face::Indicator::Playing, 0);
-}
-
-bool MainWindow::askPlaylistName(std::u16string& name) {
-  return app::askPlaylistName(browser_.state().window, name);
-}
-
-bool MainWindow::askYesNo(std::u16string_view question) {
-  return platform::messageBox(browser_.state().window, question, u"Warning",
-                              platform::MessageIcon::Warning,
-                              platform::MessageButtons::YesNo) == platform::MessageResult::Yes;
-}
-
-void MainWindow::showError(std::u16string_view text) {
-  platform::messageBox(browser_.state().window, text, u"Error", platform::MessageIcon::Error);
 }
 
 void MainWindow::refreshPlaylistEditor() {
@@ -913,10 +840,10 @@ void MainWindow::chooseEntry(int32_t index) {
 }
 
 void MainWindow::show(skin::MessageKind kind, std::u16string_view text) {
-  showSkinMessage(window_, kind, text);
+  showMessageOver(window_, kind, text);
 }
 
-void MainWindow::showSkinMessage(platform::Window owner, skin::MessageKind kind,
+void MainWindow::showMessageOver(platform::Window owner, skin::MessageKind kind,
                                  std::u16string_view text) {
   if (setup_.showMessage)
     setup_.showMessage(owner, kind, text);

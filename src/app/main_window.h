@@ -34,11 +34,11 @@
 #include "lists/list_model.h"
 #include "lists/media_browser.h"
 #include "lists/menu_panel.h"
-#include "lists/skin_selector.h"
 #include "platform/screen/window_system.h"
 #include "platform/system/message_sink.h"
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
+#include "skin_selector/skin_selector.h"
 
 namespace qv::app {
 
@@ -109,14 +109,12 @@ struct MainWindowSetup {
   bool mediaControls = false;
 };
 
-class MainWindow final : public SettingsUi,
-                         public PlaylistScreen,
+// The window implements what its own face and playlist ask of it and shows
+// the skin loader's messages; the settings, dialogs, skin selector and media
+// browser get links of their own (main_window_links.h).
+class MainWindow final : public PlaylistScreen,
                          public face::FaceActions,
-                         public skin::SkinMessages,
-                         public dialogs::SettingsHost,
-                         public dialogs::SleepModeHost,
-                         public lists::SkinSelectorHost,
-                         public lists::BrowserHost {
+                         public skin::SkinMessages {
  public:
   explicit MainWindow(MainWindowSetup setup);
   // Destroys the window if it still exists.
@@ -166,11 +164,6 @@ class MainWindow final : public SettingsUi,
   const ResumeKeeper& resumeKeeper() const { return resume_; }
   const lists::MediaBrowser& browser() const { return browser_; }
 
-  // SettingsUi
-  void setLeftSoftKeyLabel(std::u16string_view label) override;
-  void setBrowserFolder(std::u16string_view folder) override;
-  std::u16string browserFolder() const override { return browser_.currentFolder(); }
-
   // PlaylistScreen
   void setText(face::TextSlot slot, std::u16string_view text) override;
   void setSliderValue(face::SliderValue index, double value) override;
@@ -194,43 +187,15 @@ class MainWindow final : public SettingsUi,
   void chooseEntry(int32_t index) override;
   void repaint() override;
 
-  // SkinMessages
+  // SkinMessages: a message box owned by the main window.
   void show(skin::MessageKind kind, std::u16string_view text) override;
 
-  // SettingsHost (main_window_dialogs.cpp)
-  dialogs::SettingsChoices settingsChoices() const override;
-  void storeSettingsChoices(const dialogs::SettingsChoices& choices) override;
-  void applyOutputSettings(const engine::OutputSettings& settings) override;
-
-  // BrowserHost
-  void loadPlaylist() override;
-  bool appendToPlaylist(std::u16string path) override;
-  void playPlaylistEntry(int32_t index) override;
-  void selectNextEntry(int32_t index) override;
-  void refreshMainWindow() override;
-  const std::vector<std::u16string>& playlistEntries() const override;
-  int32_t playingEntry() const override;
-  void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
-                       int32_t playing) override;
-  void stopForRemoval() override;
-  bool askPlaylistName(std::u16string& name) override;
-  bool askYesNo(std::u16string_view question) override;
-  void showError(std::u16string_view text) override;
-
-  // SleepModeHost (main_window_dialogs.cpp)
-  void stopSleepTimer() override;
-  void startSleepTimer() override;
-  void showSleepMode(bool on) override;
-
-  // SkinSelectorHost (main_window_dialogs.cpp)
-  skin::Skin& currentSkin() override { return skin_; }
-  std::u16string& storedSkinFileName() override { return settings_.skinFileName; }
-  void showSkinMessage(platform::Window owner, skin::MessageKind kind,
-                       std::u16string_view text) override;
-  void redrawSliders() override;
-  void reloadAlbumArt() override { showAlbumArt(); }
-
  private:
+  class SettingsLink;
+  class SleepLink;
+  class SkinSelectorLink;
+  class BrowserLink;
+
   static intptr_t dispatch(platform::Window window, uint32_t message, uintptr_t first,
                            intptr_t second);
   intptr_t procedure(platform::Window window, uint32_t message, uintptr_t first, intptr_t second);
@@ -282,6 +247,9 @@ class MainWindow final : public SettingsUi,
   void setTitlesFromTags(bool on);
   // Whether Previous and Next start the new entry at once while playing.
   bool stepsStartAtOnce() const;
+  // A message box owned by owner (a window over the main one, or the main
+  // window itself); returns once it is closed.
+  void showMessageOver(platform::Window owner, skin::MessageKind kind, std::u16string_view text);
 
   MainWindowSetup setup_;
   platform::Window window_ = platform::kNoWindow;
@@ -319,7 +287,12 @@ class MainWindow final : public SettingsUi,
   bool menuOpen_ = false;
 
   dialogs::SleepMode sleepMode_;
-  lists::MediaBrowser browser_{*this};
+  // Made with the window object, before the browser that keeps its link.
+  std::unique_ptr<SettingsLink> settingsLink_;
+  std::unique_ptr<SleepLink> sleepLink_;
+  std::unique_ptr<SkinSelectorLink> skinSelectorLink_;
+  std::unique_ptr<BrowserLink> browserLink_;
+  lists::MediaBrowser browser_;
 
   // Guards laterFiles_: written by openLater on any thread, taken on the
   // user-interface thread when kMsgOpenFiles arrives.

@@ -57,6 +57,11 @@ void MediaControls::seeked() {
   service_->seeked(mediaPositionUs());
 }
 
+int32_t MediaControls::playingEntry() const {
+  const PlaylistControl* list = window_.playlist();
+  return list ? list->playingIndex() : -1;
+}
+
 bool MediaControls::running() const {
   return window_.playerState() != engine::PlayerState::Stopped;
 }
@@ -86,11 +91,12 @@ platform::MediaPlayerState MediaControls::mediaState() {
   data.track = current;
   data.title = util::toReadableUtf8(window_.tables().text(face::TextSlot::TitleText));
   data.artist = util::toReadableUtf8(window_.tables().text(face::TextSlot::ArtistText));
-  const std::u16string& path = window_.playlistEntries()[static_cast<size_t>(current)];
+  const PlaylistControl& list = *window_.playlist();  // an entry implies a playlist
+  const std::u16string& path = list.playlist().entry(current);
   data.url = util::fileUrl(path);
   if (!window_.albumArtFile().empty()) data.artUrl = util::fileUrl(window_.albumArtFile());
   // The length is known for the entry the Player holds.
-  if (running() && window_.playingEntry() == current && window_.player()) {
+  if (running() && list.playingIndex() == current && window_.player()) {
     const int32_t duration = window_.player()->duration();
     if (duration > 0) data.lengthUs = duration * kUsPerMs;
   }
@@ -113,7 +119,7 @@ void MediaControls::playPause() {
 void MediaControls::play() {
   if (playing() || window_.entryCount() == 0) return;
   // A paused entry resumes even when another one is selected.
-  if (running() && window_.playingEntry() != window_.currentEntry())
+  if (running() && playingEntry() != window_.currentEntry())
     window_.runCommand(static_cast<int32_t>(Command::ShowPlaying));
   window_.runCommand(static_cast<int32_t>(Command::PlayPause));
   window_.repaint();
@@ -124,7 +130,7 @@ void MediaControls::play() {
 // playing entry first, as "Show playing" does.
 void MediaControls::pause() {
   if (!playing()) return;
-  if (window_.playingEntry() != window_.currentEntry())
+  if (playingEntry() != window_.currentEntry())
     window_.runCommand(static_cast<int32_t>(Command::ShowPlaying));
   window_.runCommand(static_cast<int32_t>(Command::PlayPause));
   window_.repaint();
@@ -132,7 +138,10 @@ void MediaControls::pause() {
 
 void MediaControls::stop() {
   if (!running()) return;
-  window_.stopForRemoval();
+  if (PlaylistControl* list = window_.playlist()) {
+    list->stopForRemoval();
+    window_.requestIndicatorRedraw(face::Indicator::Playing, 0);
+  }
   window_.repaint();
 }
 

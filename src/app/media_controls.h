@@ -56,6 +56,8 @@ class MediaControls final : public platform::MediaPlayerHandler {
 
  private:
   explicit MediaControls(MainWindow& window) : window_(window) {}
+  // The entry the Player holds, -1 for none.
+  int32_t playingEntry() const;
   // A run is loaded and not stopped (it may be paused or starting).
   bool running() const;
   bool playing() const;

@@ -12,6 +12,7 @@
 #include "platform/screen/device_services.h"
 #include "platform/screen/soft_key_menu.h"
 #include "platform/screen/window_messages.h"
+#include "platform/widgets/back_at_player.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/message_box.h"
 #include "util/text.h"
@@ -45,10 +46,6 @@ constexpr std::u16string_view kColumnLabels[kColumns] = {
     u"3\rkHz",   u"6\rkHz", u"12\rkHz", u"14\rkHz", u"16\rkHz"};
 constexpr std::u16string_view kConfirmationStart = u"Are you sure you want to remove the preset \"";
 constexpr std::u16string_view kConfirmationEnd = u"\"?";
-
-// Posted to itself when the main window takes over, so the window is not
-// destroyed inside its own deactivation.
-constexpr uint32_t kMsgCloseForMain = platform::MsgUser + 1;
 
 struct EqualizerState {
   EqualizerView view;
@@ -356,12 +353,12 @@ void destroyed() {
                     unsavedFileText(state->setup.presetPath, error));
 }
 
-const EqualizerSetup* g_pendingSetup = nullptr;  // read by the creation message
-
 intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t second) {
   if (message == platform::MsgCreate) {
-    if (!g_pendingSetup || g_state) return -1;
-    return created(window, *g_pendingSetup) ? 0 : -1;
+    // The setup comes as the creation parameter (openEqualizer).
+    const auto* setup = reinterpret_cast<const EqualizerSetup*>(first);
+    if (!setup || g_state) return -1;
+    return created(window, *setup) ? 0 : -1;
   }
   if (!g_state || g_state->view.window != window)
     return platform::defaultProcedure(window, message, first, second);
@@ -388,11 +385,8 @@ intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t se
       command(window, platform::commandId(first));
       return 0;
     case platform::MsgActivate:
-      if (platform::lostActivationTo(window, platform::mainWindow(), first, second))
-        platform::postMessage(window, kMsgCloseForMain);
-      return 0;
-    case kMsgCloseForMain:
-      platform::destroyWindow(window);
+      // Not destroyed inside its own deactivation: the presets file is written then.
+      platform::closeWhenBackAtPlayer(window, first, second, platform::CloseWhen::AfterActivation);
       return 0;
     default:
       return platform::defaultProcedure(window, message, first, second);
@@ -440,9 +434,8 @@ bool registerEqualizerClass(int32_t icon) {
 
 bool openEqualizer(const EqualizerSetup& setup, platform::ShowCommand show) {
   if (g_state) return platform::bringToFront(g_state->view.window);
-  g_pendingSetup = &setup;
-  const Window window = platform::createWindow(kEqualizerClass, kEqualizerCaption, 0, false);
-  g_pendingSetup = nullptr;
+  const Window window = platform::createWindow(kEqualizerClass, kEqualizerCaption,
+                                               reinterpret_cast<uintptr_t>(&setup), false);
   if (window == platform::kNoWindow) return false;
   if (platform::hasSoftKeyBar(window)) {
     Rect rect = platform::windowRect(window);

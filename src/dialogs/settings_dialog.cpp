@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/screen/window_messages.h"
+#include "platform/widgets/back_at_player.h"
 #include "platform/widgets/dialog.h"
 
 namespace qv::dialogs {
@@ -112,9 +113,8 @@ void runSettingsDialog(const platform::DialogTemplate& dialogTemplate,
         return 1;
       }
       case platform::MsgActivate:
-        // The user went back to the player: nothing is stored.
-        if (platform::lostActivationTo(dialog, owner, first, second))
-          platform::endDialog(dialog, platform::kIdCancel);
+        // Back at the player nothing is stored.
+        platform::closeWhenBackAtPlayer(dialog, first, second);
         return 0;
       case platform::MsgDestroy:
         platform::destroySoftKeyBar(dialog);

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/font.h"
 #include "platform/screen/window_messages.h"
+#include "platform/widgets/back_at_player.h"
 #include "platform/widgets/dialog.h"
 #include "util/text.h"
 
@@ -65,8 +66,8 @@ std::u16string minutesLabel(int32_t minutes) {
 void runSleepModeDialog(const platform::DialogTemplate& dialogTemplate, Window owner,
                         SleepMode& sleep, SleepModeHost& host) {
   host.stopSleepTimer();
-  const auto procedure = [&sleep, &host, owner](Window dialog, uint32_t message, uintptr_t first,
-                                                intptr_t second) -> intptr_t {
+  const auto procedure = [&sleep, &host](Window dialog, uint32_t message, uintptr_t first,
+                                         intptr_t second) -> intptr_t {
     switch (message) {
       case platform::MsgInitDialog:
         initDialog(dialog, sleep);
@@ -74,9 +75,8 @@ void runSleepModeDialog(const platform::DialogTemplate& dialogTemplate, Window o
       case platform::MsgCommand:
         return command(dialog, first, sleep, host);
       case platform::MsgActivate:
-        // The user went back to the player: the on/off state stays as it was.
-        if (platform::lostActivationTo(dialog, owner, first, second))
-          platform::endDialog(dialog, platform::kIdCancel);
+        // Back at the player the on/off state stays as it was.
+        platform::closeWhenBackAtPlayer(dialog, first, second);
         return 0;
       default:
         return 0;

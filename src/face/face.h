@@ -7,8 +7,8 @@
 //
 // How the main window uses it:
 // - owns the skin::Skin and a FaceActions implementation, and one Face over them;
-// - start-up: clearTables(), then the texts (updateTitleTexts or the
-//   playlist's own, updateVolumeDisplay, setSliderValue(ProgressValue, 0),
+// - start-up: clearTables(), then the texts (the playlist's title texts,
+//   face::titleTexts, through setText; updateVolumeDisplay, setSliderValue(ProgressValue, 0),
 //   updateClock(), setText(ElapsedText/RemainingText, u"00:00"));
 // - its PlaylistScreen: setText, setSliderValue, setIndicator, requestRedraw
 //   and requestIndicatorRedraw map one to one onto the calls below;
@@ -51,10 +51,6 @@ class Face {
   const DisplayTables& tables() const { return display_.tables(); }
 
   // --- Texts ---
-  // nullopt for an empty playlist: "(empty playlist)", "(unknown artist)".
-  void updateTitleTexts(std::optional<std::u16string_view> currentEntryPath) {
-    display_.updateTitleTexts(currentEntryPath);
-  }
   // VolumeText "%i%%" and VolumeValue volume * 0.01.
   void updateVolumeDisplay(int32_t volume) { display_.updateVolumeDisplay(volume); }
   // ProgressValue position / duration (0 for a duration of 0), ElapsedText and

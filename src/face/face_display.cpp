@@ -3,7 +3,6 @@
 #include "face/display_texts.h"
 #include "face/element_drawing.h"
 #include "face/face_painter.h"
-#include "face/track_name.h"
 #include "platform/screen/device_services.h"
 
 namespace qv::face {
@@ -24,12 +23,6 @@ void FaceDisplay::redrawSliders() {
     if (e.kind() == skin::ElementKind::Slider)
       drawSliderIntoFaceBuffer(skin_, e, tables_.sliderValue(e.slider().value));
   }
-}
-
-void FaceDisplay::updateTitleTexts(std::optional<std::u16string_view> currentEntryPath) {
-  const TrackName name = titleTexts(currentEntryPath);
-  setText(TextSlot::TitleText, name.title);
-  setText(TextSlot::ArtistText, name.artist);
 }
 
 void FaceDisplay::updateVolumeDisplay(int32_t volume) {

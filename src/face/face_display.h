@@ -34,9 +34,6 @@ class FaceDisplay {
   // Stores the flag. Nothing is drawn.
   void setIndicator(Indicator which, bool on) { tables_.setIndicator(which, on); }
 
-  // TitleText and ArtistText: of the current entry's path, or "(empty
-  // playlist)" and "(unknown artist)" when there is none.
-  void updateTitleTexts(std::optional<std::u16string_view> currentEntryPath);
   // VolumeText "85%" and VolumeValue 0.85 for a volume of 85.
   void updateVolumeDisplay(int32_t volume);
   // ProgressValue, ElapsedText and RemainingText for a position and duration in ms.

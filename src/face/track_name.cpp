@@ -36,10 +36,4 @@ TrackName splitTrackName(std::u16string_view path) {
   return name;
 }
 
-TrackName titleTexts(std::optional<std::u16string_view> currentEntryPath) {
-  if (!currentEntryPath)
-    return {std::u16string(kUnknownArtist), std::u16string(kEmptyPlaylistTitle)};
-  return splitTrackName(*currentEntryPath);
-}
-
 }  // namespace qv::face

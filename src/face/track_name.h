@@ -2,7 +2,6 @@
 // The artist and title shown for a playlist entry, taken from its file name
 // ("Artist - Title.ext"), never from tags.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +24,5 @@ struct TrackName {
 // is unknown and the title is the name without its extension. A name without an
 // extension (or with its last dot before the title) keeps the title to its end.
 TrackName splitTrackName(std::u16string_view path);
-
-// The texts the face shows for the current entry: its split name, or the
-// empty playlist's title and the unknown artist when there is none.
-TrackName titleTexts(std::optional<std::u16string_view> currentEntryPath);
 
 }  // namespace qv::face

@@ -293,6 +293,14 @@ TrackName withTags(TrackName fromName, const TagTexts& tags) {
   return fromName;
 }
 
+TrackName titleTexts(std::optional<std::u16string_view> currentEntryPath,
+                     const std::optional<TagTexts>& tags) {
+  if (!currentEntryPath)
+    return {std::u16string(kUnknownArtist), std::u16string(kEmptyPlaylistTitle)};
+  const TrackName fromName = splitTrackName(*currentEntryPath);
+  return tags ? withTags(fromName, *tags) : fromName;
+}
+
 TagTexts tagsFromBytes(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
   for (TagTexts tags :
        {id3v2Tags(head), flacTags(head), oggTags(head), apeTags(tail), id3v1Tags(tail)})

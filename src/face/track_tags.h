@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ struct TagTexts {
 
 // The file name's split with what the tags give put in its place.
 TrackName withTags(TrackName fromName, const TagTexts& tags);
+
+// The title and artist texts the face shows for the current entry: its split
+// name with what its tags give (when they were looked up) in its place, or
+// the empty playlist's title and the unknown artist when there is none.
+TrackName titleTexts(std::optional<std::u16string_view> currentEntryPath,
+                     const std::optional<TagTexts>& tags = std::nullopt);
 
 // From the first bytes of a file (head) and its last ones (tail, which may
 // overlap head or be empty): the first kind of tag that gives a title or an

@@ -2,6 +2,7 @@
 
 #include "lists/list_painting.h"
 #include "lists/list_window_state.h"
+#include "platform/widgets/back_at_player.h"
 
 namespace qv::lists {
 
@@ -67,12 +68,6 @@ void destroyed(platform::Window w) {
   const ListOwnerCallback callback = std::move(g.callback);
   g.clearWindow();
   if (callback) callback(w, ListNotification::ListDestroyed);
-}
-
-// The list goes away when the user returns to the player.
-void activationChanged(platform::Window w, uintptr_t first, intptr_t second) {
-  if (platform::lostActivationTo(w, platform::mainWindow(), first, second))
-    platform::destroyWindow(w);
 }
 
 void paint(platform::Window w) {
@@ -186,7 +181,7 @@ intptr_t procedure(platform::Window w, uint32_t message, uintptr_t first, intptr
       destroyed(w);
       return 0;
     case MsgActivate:
-      activationChanged(w, first, second);
+      platform::closeWhenBackAtPlayer(w, first, second);
       return 0;
     case MsgEraseBackground:
       return 1;  // every paint covers the whole window; the menu needs the last picture kept

@@ -81,13 +81,13 @@ void MediaBrowser::initialise(std::vector<std::u16string> songPatterns) {
   songPatterns_ = std::move(songPatterns);
   state_.browser.checkable = true;
   state_.browser.scroll = 0;
-  state_.editor.scroll = 0;
+  editor_.rows().scroll = 0;
   listFolder(state_.currentFolder);
   host_.loadPlaylist();
-  state_.songMenu = makeSongMenu();
-  state_.playModeMenu = makePlayModeMenu();
-  state_.subfolderMenu = makeSubfolderMenu();
-  state_.folderOptionsMenu = makeFolderOptionsMenu();
+  state_.songMenu = menuOf(kSongMenu);
+  state_.playModeMenu = menuOf(kPlayModeMenu);
+  state_.subfolderMenu = menuOf(kSubfolderMenu);
+  state_.folderOptionsMenu = menuOf(kFolderOptionsMenu);
   editor_.makeMenus();
 }
 
@@ -110,6 +110,8 @@ void MediaBrowser::listFolder(std::u16string_view folder) {
   model.selected = -1;
   model.title = state_.currentFolder;
   state_.folderCount = static_cast<int32_t>(contents.folders.size());
+  state_.songCount = static_cast<int32_t>(contents.songs.size());
+  state_.listFileCount = static_cast<int32_t>(contents.lists.size());
 }
 
 std::vector<std::u16string> MediaBrowser::collectSongs(std::u16string_view folder) const {
@@ -168,14 +170,14 @@ bool MediaBrowser::appendAll(const std::vector<std::u16string>& paths) {
 void MediaBrowser::open() {
   state_.browser.scroll = 0;
   state_.windowOpen = true;
-  state_.moveSource = -1;
+  editor_.cancelMove();
   setAllChecks(false);
   if (state_.editorView) editor_.rebuildModel();
   if (!state_.editorView && state_.folderChanged) {
     state_.folderChanged = false;
     listFolder(state_.currentFolder);
   }
-  ListModel& model = state_.editorView ? state_.editor : state_.browser;
+  ListModel& model = state_.editorView ? editor_.rows() : state_.browser;
   const auto callback = [this](platform::Window window, ListNotification code) {
     notify(window, code);
   };
@@ -218,6 +220,16 @@ void MediaBrowser::notify(platform::Window window, ListNotification code) {
   }
 }
 
+std::optional<BrowserRow> MediaBrowser::rowKind(int32_t row) const {
+  if (!state_.browser.holds(row)) return std::nullopt;
+  if (row < state_.folderCount) return BrowserRow::Folder;
+  row -= state_.folderCount;
+  if (row < state_.songCount) return BrowserRow::Song;
+  row -= state_.songCount;
+  if (row < state_.listFileCount) return BrowserRow::ListFile;
+  return BrowserRow::FolderOptions;
+}
+
 void MediaBrowser::activateRow() {
   ListModel& model = state_.browser;
   const int32_t s = model.selected;
@@ -229,8 +241,8 @@ void MediaBrowser::activateRow() {
     platform::invalidate(state_.window);
     return;
   }
-  const bool options = model.items[static_cast<size_t>(s)].icon == browser_row::FolderOptions;
-  state_.menuState = options ? MenuState::FolderOptions : MenuState::Song;
+  const bool options = rowKind(s) == BrowserRow::FolderOptions;
+  state_.menu = options ? BrowserMenu::FolderOptions : BrowserMenu::Song;
   openListMenu(state_.window, options ? state_.folderOptionsMenu : state_.songMenu);
 }
 
@@ -252,7 +264,7 @@ void MediaBrowser::up() {
 void MediaBrowser::switchView() {
   state_.editorView = !state_.editorView;
   if (state_.editorView) {
-    state_.moveSource = -1;
+    editor_.cancelMove();
     editor_.rebuildModel();
   }
   showView();
@@ -264,7 +276,7 @@ void MediaBrowser::showView() {
     setListCaption(w, kEditorCaption);
     setListSoftKey(w, 0, u"Options");
     setListSoftKey(w, 1, u"Browser");
-    setListModel(w, state_.editor);
+    setListModel(w, editor_.rows());
   } else {
     if (state_.folderChanged) {
       state_.folderChanged = false;
@@ -286,29 +298,26 @@ void MediaBrowser::refreshEditorIfShown() {
 // ---- Menus ----
 
 ListModel& MediaBrowser::shownMenu() {
-  switch (state_.menuState) {
-    case MenuState::Song:
+  if (state_.editorView) return editor_.shownMenu();
+  switch (state_.menu) {
+    case BrowserMenu::Song:
       return state_.songMenu;
-    case MenuState::Subfolders:
+    case BrowserMenu::Subfolders:
       return state_.subfolderMenu;
-    case MenuState::FolderOptions:
+    case BrowserMenu::FolderOptions:
       return state_.folderOptionsMenu;
-    case MenuState::PlaySong:
-    case MenuState::PlayFolder:
-    case MenuState::PlayTree:
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySong:
+    case BrowserMenu::PlayFolder:
+    case BrowserMenu::PlayTree:
+    case BrowserMenu::PlaySelection:
       return state_.playModeMenu;
-    case MenuState::Entry:
-    case MenuState::EditorOptions:
-    case MenuState::Move:
-      return editor_.shownMenu();
   }
   return state_.songMenu;
 }
 
-void MediaBrowser::changeMenu(MenuState state, ListModel& menu) {
-  state_.menuState = state;
-  replaceListMenu(state_.window, menu);
+void MediaBrowser::changeMenu(BrowserMenu menu, ListModel& model) {
+  state_.menu = menu;
+  replaceListMenu(state_.window, model);
 }
 
 void MediaBrowser::closeMenu() {
@@ -317,81 +326,78 @@ void MediaBrowser::closeMenu() {
 
 void MediaBrowser::menuChosen(int32_t row) {
   if (row < 0) return;
-  switch (state_.menuState) {
-    case MenuState::Song:
+  if (state_.editorView) return editor_.menuChosen(row);
+  switch (state_.menu) {
+    case BrowserMenu::Song:
       songMenuChosen(row);
       break;
-    case MenuState::Subfolders:
+    case BrowserMenu::Subfolders:
       subfolderMenuChosen(row);
       break;
-    case MenuState::FolderOptions:
+    case BrowserMenu::FolderOptions:
       folderOptionsChosen(row);
       break;
-    case MenuState::PlaySong:
-    case MenuState::PlayFolder:
-    case MenuState::PlayTree:
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySong:
+    case BrowserMenu::PlayFolder:
+    case BrowserMenu::PlayTree:
+    case BrowserMenu::PlaySelection:
       playModeChosen(row);
-      break;
-    case MenuState::Entry:
-    case MenuState::EditorOptions:
-    case MenuState::Move:
-      editor_.menuChosen(row);
       break;
   }
 }
 
 void MediaBrowser::songMenuChosen(int32_t row) {
-  switch (row) {
-    case song_menu::AddSong:
-      return changeMenu(MenuState::PlaySong, state_.playModeMenu);
-    case song_menu::AddFolder:
-      return changeMenu(MenuState::Subfolders, state_.subfolderMenu);
-    case song_menu::AddSelection:
-      return changeMenu(MenuState::PlaySelection, state_.playModeMenu);
-    case song_menu::SelectAll:
+  const std::optional<SongAction> action = actionAt(kSongMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case SongAction::AddSong:
+      return changeMenu(BrowserMenu::PlaySong, state_.playModeMenu);
+    case SongAction::AddFolder:
+      return changeMenu(BrowserMenu::Subfolders, state_.subfolderMenu);
+    case SongAction::AddSelection:
+      return changeMenu(BrowserMenu::PlaySelection, state_.playModeMenu);
+    case SongAction::SelectAll:
       setAllChecks(true);
       return closeMenu();
-    case song_menu::SelectNone:
+    case SongAction::SelectNone:
       setAllChecks(false);
       return closeMenu();
-    case song_menu::InvertSelection:
+    case SongAction::InvertSelection:
       flipAllChecks();
       return closeMenu();
-    case song_menu::Close:
+    case SongAction::Close:
       return closeMenu();
-    default:
-      return;
   }
 }
 
 void MediaBrowser::subfolderMenuChosen(int32_t row) {
-  switch (row) {
-    case subfolder_menu::NoSubfolders:
-      return changeMenu(MenuState::PlayFolder, state_.playModeMenu);
-    case subfolder_menu::WithSubfolders:
-      return changeMenu(MenuState::PlayTree, state_.playModeMenu);
-    case subfolder_menu::Back:
-      return changeMenu(MenuState::Song, state_.songMenu);
-    default:
-      return;
+  const std::optional<SubfolderAction> action = actionAt(kSubfolderMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case SubfolderAction::NoSubfolders:
+      return changeMenu(BrowserMenu::PlayFolder, state_.playModeMenu);
+    case SubfolderAction::WithSubfolders:
+      return changeMenu(BrowserMenu::PlayTree, state_.playModeMenu);
+    case SubfolderAction::Back:
+      return changeMenu(BrowserMenu::Song, state_.songMenu);
   }
 }
 
 void MediaBrowser::playModeChosen(int32_t row) {
-  if (row == play_mode_menu::Back) {
+  const std::optional<PlayModeAction> action = actionAt(kPlayModeMenu, row);
+  if (!action) return;
+  if (*action == PlayModeAction::Back) {
     const bool folderPath =
-        state_.menuState == MenuState::PlayFolder || state_.menuState == MenuState::PlayTree;
+        state_.menu == BrowserMenu::PlayFolder || state_.menu == BrowserMenu::PlayTree;
     if (folderPath)
-      changeMenu(MenuState::Subfolders, state_.subfolderMenu);
+      changeMenu(BrowserMenu::Subfolders, state_.subfolderMenu);
     else
-      changeMenu(MenuState::Song, state_.songMenu);
+      changeMenu(BrowserMenu::Song, state_.songMenu);
     return;
   }
-  if (row > play_mode_menu::Back) return;
   const int32_t target = addForPlayMode();
-  if (target >= 0 && row == play_mode_menu::PlaySelected) host_.playPlaylistEntry(target);
-  if (target >= 0 && row == play_mode_menu::AddAsNext) host_.selectNextEntry(target);
+  if (target >= 0 && *action == PlayModeAction::PlaySelected) host_.playPlaylistEntry(target);
+  if (target >= 0 && *action == PlayModeAction::AddAsNext) host_.selectNextEntry(target);
   closeMenu();
 }
 
@@ -399,23 +405,23 @@ int32_t MediaBrowser::addForPlayMode() {
   const ListModel& model = state_.browser;
   const int32_t s = model.selected;
   const int32_t before = host_.entryCount();
-  switch (state_.menuState) {
-    case MenuState::PlaySong:
+  switch (state_.menu) {
+    case BrowserMenu::PlaySong:
       if (!model.holds(s)) return -1;
-      if (model.items[static_cast<size_t>(s)].icon == browser_row::ListFile) {
+      if (rowKind(s) == BrowserRow::ListFile) {
         addListFile(model.items[static_cast<size_t>(s)].text);
         return host_.entryCount() > before ? before : -1;  // its first entry
       }
       if (!host_.appendToPlaylist(state_.currentFolder + model.items[static_cast<size_t>(s)].text))
         return -1;  // full
       return host_.entryCount() - 1;
-    case MenuState::PlayFolder:
+    case BrowserMenu::PlayFolder:
       appendAll(collectSongs(state_.currentFolder));
       break;
-    case MenuState::PlayTree:
+    case BrowserMenu::PlayTree:
       addFolderTree(state_.currentFolder);
       break;
-    case MenuState::PlaySelection:
+    case BrowserMenu::PlaySelection:
       return addCheckedRows();
     default:
       return -1;
@@ -423,8 +429,7 @@ int32_t MediaBrowser::addForPlayMode() {
   // The k-th song row is the folder's k-th collected song; it may have found
   // the playlist full. A playlist file's row has no song of the folder: the
   // first one added stands for it.
-  if (model.holds(s) && model.items[static_cast<size_t>(s)].icon == browser_row::ListFile)
-    return host_.entryCount() > before ? before : -1;
+  if (rowKind(s) == BrowserRow::ListFile) return host_.entryCount() > before ? before : -1;
   const int32_t target = before + (s - state_.folderCount);
   return s >= state_.folderCount && target < host_.entryCount() ? target : -1;
 }
@@ -441,12 +446,13 @@ int32_t MediaBrowser::addCheckedRows() {
     ListItem& row = model.items[static_cast<size_t>(i)];
     if (!row.checked) continue;
     row.checked = false;
-    if (row.icon == browser_row::Folder) {
+    const std::optional<BrowserRow> kind = rowKind(i);
+    if (kind == BrowserRow::Folder) {
       appendAll(collectSongs(state_.currentFolder + row.text + kSeparator));
-    } else if (row.icon == browser_row::Song) {
+    } else if (kind == BrowserRow::Song) {
       if (host_.appendToPlaylist(state_.currentFolder + row.text) && i == model.selected)
         target = host_.entryCount() - 1;
-    } else if (row.icon == browser_row::ListFile) {
+    } else if (kind == BrowserRow::ListFile) {
       const int32_t first = host_.entryCount();
       addListFile(row.text);
       if (i == model.selected && host_.entryCount() > first) target = first;
@@ -457,28 +463,29 @@ int32_t MediaBrowser::addCheckedRows() {
 }
 
 void MediaBrowser::folderOptionsChosen(int32_t row) {
-  switch (row) {
-    case folder_options_menu::AddSubfolders:
+  const std::optional<FolderOptionsAction> action = actionAt(kFolderOptionsMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case FolderOptionsAction::AddSubfolders:
       addFolderTree(state_.currentFolder);
       break;
-    case folder_options_menu::AddSelection:
-      for (const ListItem& item : state_.browser.items)
-        if (item.checked && item.icon == browser_row::Folder)
-          addFolderTree(state_.currentFolder + item.text + kSeparator);
+    case FolderOptionsAction::AddSelection:
+      for (int32_t i = 0; i < state_.folderCount; ++i) {
+        const ListItem& item = state_.browser.items[static_cast<size_t>(i)];
+        if (item.checked) addFolderTree(state_.currentFolder + item.text + kSeparator);
+      }
       break;
-    case folder_options_menu::SelectAll:
+    case FolderOptionsAction::SelectAll:
       setAllChecks(true);
       break;
-    case folder_options_menu::SelectNone:
+    case FolderOptionsAction::SelectNone:
       setAllChecks(false);
       break;
-    case folder_options_menu::InvertSelection:
+    case FolderOptionsAction::InvertSelection:
       flipAllChecks();
       break;
-    case folder_options_menu::Close:
+    case FolderOptionsAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The media browser: walks the device's folders in the list window and puts
 // songs into the playlist through a chain of menus in the menu panel. It shares
-// one list window, one owner callback and one state with the playlist editor;
-// the right soft key switches between the two views.
+// one list window and one owner callback with the playlist editor, which keeps
+// a state of its own; the right soft key switches between the two views.
 //
 // Thread: user-interface thread only; the playlist is changed only inside the
 // list window's callbacks.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,13 @@ class BrowserHost {
   virtual void showError(std::u16string_view text) = 0;
 };
 
-// Row kinds of the browser model, kept in ListItem::icon.
+// What a row of the browser model stands for. The rows come in this order:
+// the folders, the songs, the playlist files, then the folder-options row of
+// a folder without songs.
+enum class BrowserRow { Folder, Song, ListFile, FolderOptions };
+
+// The icons of the browser's rows; they show a row's kind, the kind is read
+// from its place (MediaBrowser::rowKind).
 namespace browser_row {
 inline constexpr int32_t Folder = 0;
 inline constexpr int32_t Song = 1;
@@ -73,8 +80,8 @@ inline constexpr int32_t FolderOptions = 22;
 inline constexpr int32_t ListFile = 26;
 }  // namespace browser_row
 
-// Which menu the panel shows, and for which songs.
-enum class MenuState : int32_t {
+// Which of the browser's menus the panel shows, and for which songs.
+enum class BrowserMenu : int32_t {
   Song,           // SongMenu
   PlaySong,       // PlayModeMenu for the activated song
   Subfolders,     // SubfolderMenu
@@ -82,9 +89,6 @@ enum class MenuState : int32_t {
   PlayTree,       // PlayModeMenu for the folder tree
   FolderOptions,  // FolderOptionsMenu
   PlaySelection,  // PlayModeMenu for the checked rows
-  Entry,          // the playlist editor's EntryMenu
-  EditorOptions,  // the playlist editor's EditorOptionsMenu
-  Move,           // the playlist editor's MoveMenu
 };
 
 inline constexpr std::u16string_view kFolderOptionsText = u"<Folder options>";
@@ -95,16 +99,15 @@ struct BrowserState {
   // Always ends with '/'; the root is "/".
   std::u16string currentFolder = u"/";
   ListModel browser;  // rows of currentFolder; its title is currentFolder
+  // How many rows of each kind the browser model has, in their order.
   int32_t folderCount = 0;
-  ListModel editor;         // rows of the playlist (the playlist editor)
+  int32_t songCount = 0;
+  int32_t listFileCount = 0;
   bool editorView = false;  // kept while the window is closed
   bool windowOpen = false;
   platform::Window window = platform::kNoWindow;
-  MenuState menuState = MenuState::Song;
-  // The playlist entry chosen with "Move to", -1 when no move is pending.
-  int32_t moveSource = -1;
+  BrowserMenu menu = BrowserMenu::Song;
   ListModel songMenu, playModeMenu, subfolderMenu, folderOptionsMenu;
-  ListModel entryMenu, editorOptionsMenu, moveMenu;  // the playlist editor's
   // A file was written into currentFolder from the editor view: the browser
   // model is read again when the browser view comes back.
   bool folderChanged = false;
@@ -154,6 +157,7 @@ class MediaBrowser {
   void open();
 
   const BrowserState& state() const { return state_; }
+  const EditorState& editorState() const { return editor_.state(); }
 
   // The playlist may have changed under the editor (the Player began to play,
   // the list ran out, an unplayable entry was dropped): when the window shows
@@ -171,12 +175,14 @@ class MediaBrowser {
 
  private:
   void notify(platform::Window window, ListNotification code);
+  // What the browser model's row stands for; none outside the rows.
+  std::optional<BrowserRow> rowKind(int32_t row) const;
   void activateRow();
   void up();
   void switchView();
   void showView();
   ListModel& shownMenu();
-  void changeMenu(MenuState state, ListModel& menu);
+  void changeMenu(BrowserMenu menu, ListModel& model);
   void closeMenu();
   void menuChosen(int32_t row);
   void songMenuChosen(int32_t row);
@@ -196,7 +202,7 @@ class MediaBrowser {
 
   BrowserHost& host_;
   BrowserState state_;
-  PlaylistEditor editor_{state_, host_};
+  PlaylistEditor editor_{host_, state_};
   std::vector<std::u16string> songPatterns_;
 };
 

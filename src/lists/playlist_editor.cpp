@@ -38,13 +38,13 @@ int32_t indexAfterMove(int32_t index, int32_t from, int32_t insertBefore) {
 }
 
 void PlaylistEditor::makeMenus() {
-  state_.entryMenu = makeEntryMenu();
-  state_.editorOptionsMenu = makeEditorOptionsMenu();
-  state_.moveMenu = makeMoveMenu();
+  state_.entryMenu = menuOf(kEntryMenu);
+  state_.optionsMenu = menuOf(kEditorOptionsMenu);
+  state_.moveMenu = menuOf(kMoveMenu);
 }
 
 void PlaylistEditor::rebuildModel() {
-  ListModel& model = state_.editor;
+  ListModel& model = state_.rows;
   model.title = u"Playlist";
   model.checkable = true;
   model.items = editorRows(host_.playlistEntries(), host_.currentEntry(), host_.playingEntry(),
@@ -56,79 +56,78 @@ void PlaylistEditor::rebuildModel() {
 }
 
 void PlaylistEditor::entryActivated() {
-  if (!state_.editor.holds(state_.editor.selected)) return;
+  if (!state_.rows.holds(state_.rows.selected)) return;
   const bool moving = state_.moveSource != -1;
-  state_.menuState = moving ? MenuState::Move : MenuState::Entry;
-  openListMenu(state_.window, moving ? state_.moveMenu : state_.entryMenu);
+  state_.menu = moving ? EditorMenu::Move : EditorMenu::Entry;
+  openListMenu(browser_.window, moving ? state_.moveMenu : state_.entryMenu);
 }
 
 void PlaylistEditor::optionsKey() {
-  state_.menuState = MenuState::EditorOptions;
-  openListMenu(state_.window, state_.editorOptionsMenu);
+  state_.menu = EditorMenu::Options;
+  openListMenu(browser_.window, state_.optionsMenu);
 }
 
 ListModel& PlaylistEditor::shownMenu() {
-  switch (state_.menuState) {
-    case MenuState::EditorOptions:
-      return state_.editorOptionsMenu;
-    case MenuState::Move:
-      return state_.moveMenu;
-    default:
+  switch (state_.menu) {
+    case EditorMenu::Entry:
       return state_.entryMenu;
+    case EditorMenu::Options:
+      return state_.optionsMenu;
+    case EditorMenu::Move:
+      return state_.moveMenu;
   }
+  return state_.entryMenu;
 }
 
 void PlaylistEditor::menuChosen(int32_t row) {
   if (row < 0) return;
-  switch (state_.menuState) {
-    case MenuState::Entry:
+  switch (state_.menu) {
+    case EditorMenu::Entry:
       return entryMenuChosen(row);
-    case MenuState::EditorOptions:
+    case EditorMenu::Options:
       return optionsMenuChosen(row);
-    case MenuState::Move:
+    case EditorMenu::Move:
       return moveMenuChosen(row);
-    default:
-      return;
   }
 }
 
 void PlaylistEditor::closeMenu() {
-  closeListMenu(state_.window);
+  closeListMenu(browser_.window);
 }
 
 // ---- EntryMenu ----
 
 void PlaylistEditor::entryMenuChosen(int32_t row) {
-  const int32_t e = state_.editor.selected;
+  const int32_t e = state_.rows.selected;
   // The rows may have been rebuilt under the open menu; an entry that is gone
   // takes no action.
-  const bool entry = state_.editor.holds(e);
-  switch (row) {
-    case entry_menu::Play:
+  const bool entry = state_.rows.holds(e);
+  const std::optional<EntryAction> action = actionAt(kEntryMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case EntryAction::Play:
       if (entry) playSelected(e);
       break;
-    case entry_menu::SetAsNext:
+    case EntryAction::SetAsNext:
       if (entry) setAsNext(e);
       break;
-    case entry_menu::Delete:
+    case EntryAction::Delete:
       if (entry) return deleteEntry(e);
       break;
-    case entry_menu::SelectAll:
+    case EntryAction::SelectAll:
       setAllChecks(true);
       break;
-    case entry_menu::SelectNone:
+    case EntryAction::SelectNone:
       setAllChecks(false);
       break;
-    case entry_menu::InvertSelection:
+    case EntryAction::InvertSelection:
       flipAllChecks();
       break;
-    case entry_menu::MoveTo:
+    case EntryAction::MoveTo:
       if (entry) state_.moveSource = e;
       break;
-    case entry_menu::Close:
+    case EntryAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }
@@ -139,17 +138,17 @@ void PlaylistEditor::playSelected(int32_t e) {
   // Marked at once, before the Player reports playing; an entry that could not
   // be opened has been dropped and the rows rebuilt meanwhile.
   const int32_t playing = host_.playingEntry();
-  for (ListItem& item : state_.editor.items)
+  for (ListItem& item : state_.rows.items)
     if (item.icon == editor_row::Playing) item.icon = editor_row::Plain;
-  if (state_.editor.holds(playing))
-    state_.editor.items[static_cast<size_t>(playing)].icon = editor_row::Playing;
+  if (state_.rows.holds(playing))
+    state_.rows.items[static_cast<size_t>(playing)].icon = editor_row::Playing;
 }
 
 void PlaylistEditor::setAsNext(int32_t e) {
   host_.selectNextEntry(e);
-  for (ListItem& item : state_.editor.items)
+  for (ListItem& item : state_.rows.items)
     if (item.icon == editor_row::Current) item.icon = editor_row::Plain;
-  ListItem& row = state_.editor.items[static_cast<size_t>(e)];
+  ListItem& row = state_.rows.items[static_cast<size_t>(e)];
   if (row.icon == editor_row::Plain)
     row.icon = editor_row::Current;  // a playing row keeps its icon
 }
@@ -166,36 +165,36 @@ void PlaylistEditor::deleteEntry(int32_t e) {
   if (c >= static_cast<int32_t>(entries.size())) c = 0;  // the last entry, or the only one
   replace(std::move(entries), c, p);
   closeMenu();
-  showListSelection(state_.window);
+  showListSelection(browser_.window);
 }
 
 // ---- EditorOptionsMenu ----
 
 void PlaylistEditor::optionsMenuChosen(int32_t row) {
-  switch (row) {
-    case editor_options_menu::DeleteChecked:
+  const std::optional<EditorOptionsAction> action = actionAt(kEditorOptionsMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case EditorOptionsAction::DeleteChecked:
       deleteChecked();
       break;
-    case editor_options_menu::Clear:
+    case EditorOptionsAction::Clear:
       clearPlaylist();
       break;
-    case editor_options_menu::SaveAsM3u8:
+    case EditorOptionsAction::SaveAsM3u8:
       // The name dialog is modal: the menu goes first.
       closeMenu();
-      if (savePlaylistAsM3u8(host_, host_.playlistEntries(), state_.currentFolder))
-        state_.folderChanged = true;
+      if (savePlaylistAsM3u8(host_, host_.playlistEntries(), browser_.currentFolder))
+        browser_.folderChanged = true;
       return;
-    case editor_options_menu::Close:
+    case EditorOptionsAction::Close:
       break;
-    default:
-      return;
   }
   closeMenu();
 }
 
 void PlaylistEditor::deleteChecked() {
   std::vector<std::u16string> old = host_.playlistEntries();
-  const std::vector<ListItem>& rows = state_.editor.items;
+  const std::vector<ListItem>& rows = state_.rows.items;
   const int32_t oldCurrent = host_.currentEntry();
   int32_t p = host_.playingEntry();
   int32_t c = 0;
@@ -228,30 +227,30 @@ void PlaylistEditor::clearPlaylist() {
 // ---- MoveMenu ----
 
 void PlaylistEditor::moveMenuChosen(int32_t row) {
-  const int32_t t = state_.editor.selected;
+  const int32_t t = state_.rows.selected;
   const int32_t count = static_cast<int32_t>(host_.playlistEntries().size());
   // A playlist changed under the pending move (an unplayable entry dropped)
   // may no longer hold either entry: the move ends.
   const bool valid = state_.moveSource >= 0 && state_.moveSource < count && t >= 0 && t < count;
-  switch (row) {
-    case move_menu::Before:
-    case move_menu::After:
-    case move_menu::Swap:
+  const std::optional<MoveAction> action = actionAt(kMoveMenu, row);
+  if (!action) return;
+  switch (*action) {
+    case MoveAction::Before:
+    case MoveAction::After:
+    case MoveAction::Swap:
       if (valid) {
-        if (row == move_menu::Swap)
+        if (*action == MoveAction::Swap)
           swapWith(t);
         else
-          moveTo(row == move_menu::Before ? t : t + 1);
+          moveTo(*action == MoveAction::Before ? t : t + 1);
       }
       state_.moveSource = -1;
       break;
-    case move_menu::Cancel:
+    case MoveAction::Cancel:
       state_.moveSource = -1;
       break;
-    case move_menu::Close:
+    case MoveAction::Close:
       break;  // the move stays pending
-    default:
-      return;
   }
   closeMenu();
 }
@@ -288,11 +287,11 @@ void PlaylistEditor::replace(std::vector<std::u16string> entries, int32_t curren
 }
 
 void PlaylistEditor::setAllChecks(bool checked) {
-  for (ListItem& item : state_.editor.items) item.checked = checked;
+  for (ListItem& item : state_.rows.items) item.checked = checked;
 }
 
 void PlaylistEditor::flipAllChecks() {
-  for (ListItem& item : state_.editor.items) item.checked = !item.checked;
+  for (ListItem& item : state_.rows.items) item.checked = !item.checked;
 }
 
 }  // namespace qv::lists

@@ -21,6 +21,22 @@ namespace qv::lists {
 class BrowserHost;
 struct BrowserState;
 
+// Which of the editor's menus the panel shows.
+enum class EditorMenu : int32_t {
+  Entry,    // EntryMenu
+  Options,  // EditorOptionsMenu
+  Move,     // MoveMenu
+};
+
+// What the editor keeps of its own while the browser's window shows it or not.
+struct EditorState {
+  ListModel rows;  // of the playlist
+  EditorMenu menu = EditorMenu::Entry;
+  // The playlist entry chosen with "Move to", -1 when no move is pending.
+  int32_t moveSource = -1;
+  ListModel entryMenu, optionsMenu, moveMenu;
+};
+
 // Row icons of the editor model.
 namespace editor_row {
 inline constexpr int32_t Plain = 26;
@@ -40,10 +56,17 @@ int32_t indexAfterMove(int32_t index, int32_t from, int32_t insertBefore);
 
 class PlaylistEditor {
  public:
-  // state and host outlive the editor (the media browser owns all three).
-  PlaylistEditor(BrowserState& state, BrowserHost& host) : state_(state), host_(host) {}
+  // host and browser outlive the editor (the media browser owns all three).
+  // The browser's state gives the window the editor shows in and the folder
+  // a saved playlist goes to; the editor marks that folder changed.
+  PlaylistEditor(BrowserHost& host, BrowserState& browser) : host_(host), browser_(browser) {}
   PlaylistEditor(const PlaylistEditor&) = delete;
   PlaylistEditor& operator=(const PlaylistEditor&) = delete;
+
+  const EditorState& state() const { return state_; }
+  // The rows the window shows in the editor view.
+  ListModel& rows() { return state_.rows; }
+  void cancelMove() { state_.moveSource = -1; }
 
   // Builds the three menus (once, at start-up).
   void makeMenus();
@@ -54,9 +77,9 @@ class PlaylistEditor {
   // The list window's notifications in the editor view.
   void entryActivated();
   void optionsKey();
-  // menuState is Entry, EditorOptions or Move; row is the chosen row (-1 for none).
+  // A row of the editor's shown menu was chosen (-1 for none).
   void menuChosen(int32_t row);
-  // The menu model that menuState Entry, EditorOptions or Move shows.
+  // The menu model the editor shows.
   ListModel& shownMenu();
 
  private:
@@ -76,8 +99,9 @@ class PlaylistEditor {
   void flipAllChecks();
   void closeMenu();
 
-  BrowserState& state_;
   BrowserHost& host_;
+  BrowserState& browser_;
+  EditorState state_;
 };
 
 }  // namespace qv::lists

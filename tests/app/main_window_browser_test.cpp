@@ -61,7 +61,7 @@ class MainWindowBrowserTest : public MainWindowHarness {
 
 TEST_F(MainWindowBrowserTest, OpensFromTheMenuRowTheSkinCommandAndTheLibrarySoftKey) {
   ASSERT_TRUE(start());
-  EXPECT_EQ(window_->browserFolder(), folder_.path16() + u"music/");
+  EXPECT_EQ(window_->browser().currentFolder(), folder_.path16() + u"music/");
   const std::vector<std::function<void()>> ways = {
       [&] { window_->runCommand(static_cast<int32_t>(skin::Command::OpenBrowser)); },
       [&] {
@@ -118,7 +118,7 @@ TEST_F(MainWindowBrowserTest, AFirstStartOpensTheMusicFolderAndUpReachesTheRoot)
   EXPECT_EQ(state().browser.title, u"/");
   EXPECT_TRUE(listed());
   closeBrowser();
-  EXPECT_EQ(window_->browserFolder(), u"/");
+  EXPECT_EQ(window_->browser().currentFolder(), u"/");
 }
 
 TEST_F(MainWindowBrowserTest, AddAsNextPlaysAfterTheCurrentSongAndTheFaceShowsItOnClosing) {

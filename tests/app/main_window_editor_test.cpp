@@ -111,7 +111,8 @@ class EditorWindow : public MainWindowHarness {
 
   app::PlaylistControl& control() { return *window_->playlist(); }
   const lists::BrowserState& state() const { return window_->browser().state(); }
-  const lists::ListModel& rows() const { return state().editor; }
+  const lists::EditorState& editorState() const { return window_->browser().editorState(); }
+  const lists::ListModel& rows() const { return editorState().rows; }
 
   // The playlist as the letters of its songs ("Band X - ...").
   std::string order() {
@@ -184,7 +185,7 @@ class EditorWindow : public MainWindowHarness {
   void choose(int menuRow) { listTap(120, kPanelTop + kR * menuRow + kR / 2); }
   void entryAction(int index, int menuRow) {
     activateRow(index);
-    ASSERT_EQ(state().menuState, lists::MenuState::Entry);
+    ASSERT_EQ(editorState().menu, lists::EditorMenu::Entry);
     choose(menuRow);
   }
 
@@ -304,17 +305,17 @@ TEST_F(EditorWindow, MovingAnEntryKeepsTheSelectedAndThePlayingSongAndPlaybackGo
       const int32_t position = playedAWhile();
       openEditor();
       entryAction(1, lists::entry_menu::MoveTo);
-      EXPECT_EQ(state().moveSource, 1);
+      EXPECT_EQ(editorState().moveSource, 1);
       EXPECT_FALSE(lists::listMenuOpen());
       activateRow(c.target);
-      ASSERT_EQ(state().menuState, lists::MenuState::Move);
+      ASSERT_EQ(editorState().menu, lists::EditorMenu::Move);
       choose(c.menuRow);
       EXPECT_EQ(order(), c.order);
       const auto current = static_cast<int32_t>(c.order.find(m.current));
       const auto playing = static_cast<int32_t>(c.order.find(m.playing));
       EXPECT_EQ(control().playlist().current(), current);
       EXPECT_EQ(control().playingIndex(), playing);
-      EXPECT_EQ(state().moveSource, -1);
+      EXPECT_EQ(editorState().moveSource, -1);
       EXPECT_FALSE(lists::listMenuOpen());
       EXPECT_EQ(icons(), marks(5, current, playing));
       expectStillPlaying(position);
@@ -333,17 +334,17 @@ TEST_F(EditorWindow, BeforeOrAfterTheMovedEntryItselfEndsTheMoveAndChangesNothin
     // "Close menu" keeps the move pending: the next entry opens the move menu again.
     activateRow(1);
     choose(lists::move_menu::Close);
-    EXPECT_EQ(state().moveSource, 1);
+    EXPECT_EQ(editorState().moveSource, 1);
     activateRow(1);
-    ASSERT_EQ(state().menuState, lists::MenuState::Move);
+    ASSERT_EQ(editorState().menu, lists::EditorMenu::Move);
     choose(menuRow);
     EXPECT_EQ(order(), "ABCDE");
     EXPECT_EQ(control().playlist().current(), 2);
     EXPECT_EQ(control().playingIndex(), 1);
-    EXPECT_EQ(state().moveSource, -1);
+    EXPECT_EQ(editorState().moveSource, -1);
     EXPECT_FALSE(lists::listMenuOpen());
     activateRow(1);  // no move pending: the entry menu
-    EXPECT_EQ(state().menuState, lists::MenuState::Entry);
+    EXPECT_EQ(editorState().menu, lists::EditorMenu::Entry);
     closeEditor();
   }
 }
@@ -354,14 +355,14 @@ TEST_F(EditorWindow, CancelMoveAndReopeningTheWindowEndAPendingMove) {
   entryAction(0, lists::entry_menu::MoveTo);
   activateRow(3);
   choose(lists::move_menu::Cancel);
-  EXPECT_EQ(state().moveSource, -1);
+  EXPECT_EQ(editorState().moveSource, -1);
   EXPECT_EQ(order(), "ABCDE");
   entryAction(0, lists::entry_menu::MoveTo);
   closeEditor();
   openEditor();
-  EXPECT_EQ(state().moveSource, -1);
+  EXPECT_EQ(editorState().moveSource, -1);
   activateRow(3);
-  EXPECT_EQ(state().menuState, lists::MenuState::Entry);
+  EXPECT_EQ(editorState().menu, lists::EditorMenu::Entry);
 }
 
 // The check marks, "Delete checked items" and "Clear playlist".
@@ -434,7 +435,7 @@ TEST_F(EditorWindow, DeletingCheckedEntriesAndClearingKeepOrStopWhatPlays) {
     if (c.checkMenuRow >= 0) entryAction(0, c.checkMenuRow);
     for (const int tapped : c.taps) checkRow(tapped);
     listSoftKey(app::kBrowseLeftCommand);  // Options
-    ASSERT_EQ(state().menuState, lists::MenuState::EditorOptions);
+    ASSERT_EQ(editorState().menu, lists::EditorMenu::Options);
     choose(c.optionsRow);
     EXPECT_EQ(order(), c.order);
     EXPECT_EQ(control().playlist().current(), c.newCurrent);
@@ -592,7 +593,7 @@ TEST_F(EditorWindow, AMoveInProgressOnTheScreen) {
   const platform::Surface list = platform::composedScreen();
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-pending.png"));
   activateRow(2);
-  ASSERT_EQ(state().menuState, lists::MenuState::Move);
+  ASSERT_EQ(editorState().menu, lists::EditorMenu::Move);
   EXPECT_TRUE(platform::saveScreenPng(dir + "/editor-move-menu.png"));
 
   const int nav = platform::navigationBarHeight();

@@ -19,7 +19,7 @@
 #include "main_window_harness.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 using test::MainWindowHarness;
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(MainWindowPipesTest, PipesAnywhereTheProgramReadsNeverStopIt) {
   ASSERT_TRUE(playWaitingFor(engine::PlayerState::Playing));         // the pipe entry is dropped
   EXPECT_EQ(window_->playlist()->playlist().count(), 3);
   softKey(app::kRightSoftKeyCommand);
-  for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
+  for (int i = 0; i <= app::mainMenuRow(MainMenuAction::Equalizer); ++i) key(platform::KeyDown);
   key(platform::KeyAction);
   ASSERT_NE(dialogs::equalizerView(), nullptr);
   platform::injectKey(platform::DeviceKey::Escape);

@@ -20,7 +20,7 @@
 #include "support/fixtures.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 using engine::PlayerState;
 using platform::DeviceKey;
 using platform::Window;
@@ -30,9 +30,9 @@ namespace {
 
 class MainWindowSettingsTest : public test::MainWindowHarness {
  protected:
-  void chooseRow(MainMenuRow row) {
+  void chooseRow(MainMenuAction row) {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(row); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(row); ++i) key(platform::KeyDown);
     key(platform::KeyAction);
   }
 
@@ -40,7 +40,7 @@ class MainWindowSettingsTest : public test::MainWindowHarness {
   void openSettings(const std::function<void(Window)>& act) {
     test::DialogVisit visit(act);
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::Settings); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::Settings); ++i) key(platform::KeyDown);
     visit.arm();
     key(platform::KeyAction);  // returns once the dialog has closed
     ASSERT_TRUE(visit.seen());
@@ -146,7 +146,7 @@ TEST_F(MainWindowSettingsTest, ChoicesTakeEffectAtOnceAndReachConfigDatAtExit) {
   EXPECT_EQ(window_->player()->getOutputSettings(),
             (engine::OutputSettings{4, 2500, 70, {0, 0, 0, 0}}));
 
-  chooseRow(MainMenuRow::Exit);
+  chooseRow(MainMenuAction::Exit);
   ASSERT_FALSE(platform::isWindow(w()));
   app::AppSettings saved;
   ASSERT_TRUE(app::decodeSettingsFile(test::readBytes(folder_.path() + "config.dat"), saved));
@@ -213,7 +213,7 @@ TEST_F(MainWindowSettingsTest, TitlesComeFromTagsWhenSwitchedOnAndTheSwitchIsKep
   });
   EXPECT_EQ(text(face::TextSlot::TitleText), u"b");
   EXPECT_EQ(text(face::TextSlot::ArtistText), face::kUnknownArtist);
-  chooseRow(MainMenuRow::Exit);
+  chooseRow(MainMenuAction::Exit);
   ASSERT_FALSE(platform::isWindow(w()));
   const Bytes options = test::readBytes(folder_.path() + "options.txt");
   EXPECT_EQ(std::string(options.begin(), options.end()), "# kept\ntitles_from_tags = false\n");

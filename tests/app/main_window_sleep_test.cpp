@@ -15,7 +15,7 @@
 #include "support/dialog_script.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 using face::Indicator;
 using platform::Window;
 
@@ -27,7 +27,7 @@ class MainWindowSleepTest : public test::MainWindowHarness {
   void openFromMenu(const std::function<void(Window)>& act) {
     test::DialogVisit visit(act);
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::SleepMode); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::SleepMode); ++i) key(platform::KeyDown);
     visit.arm();
     key(platform::KeyAction);  // returns once the dialog has closed
     ASSERT_TRUE(visit.seen());
@@ -48,7 +48,9 @@ class MainWindowSleepTest : public test::MainWindowHarness {
   }
 
   bool sleepShown() const {
-    return window_->menu().items[static_cast<size_t>(MainMenuRow::SleepMode)].checked ||
+    return window_->menu()
+               .items[static_cast<size_t>(app::mainMenuRow(MainMenuAction::SleepMode))]
+               .checked ||
            indicator(Indicator::SleepOn);
   }
 
@@ -70,7 +72,9 @@ TEST_F(MainWindowSleepTest, TheRowOpensTheDialogAndTheCountShowsInTheMenuAndOnTh
   EXPECT_EQ(label, u"30 minutes");
   EXPECT_TRUE(window_->sleepMode().sleepActive);
   EXPECT_EQ(window_->sleepMode().minutesLeft, 5);
-  EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::SleepMode)].checked);
+  EXPECT_TRUE(window_->menu()
+                  .items[static_cast<size_t>(app::mainMenuRow(MainMenuAction::SleepMode))]
+                  .checked);
   EXPECT_TRUE(indicator(Indicator::SleepOn));
   EXPECT_TRUE(timerRunning(app::timer::Sleep));
   EXPECT_EQ(platform::activeWindow(), w());

@@ -14,7 +14,7 @@
 #include "util/utf.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 using test::MainWindowHarness;
 
 namespace {
@@ -23,7 +23,7 @@ class MainWindowStoredFilesTest : public MainWindowHarness {
  protected:
   void openEqualizer() {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::Equalizer); ++i) key(platform::KeyDown);
     key(platform::KeyAction);
     ASSERT_NE(dialogs::equalizerView(), nullptr);
   }

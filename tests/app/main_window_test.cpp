@@ -18,7 +18,7 @@
 #include "support/fixtures.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 using face::Indicator;
 using face::TextSlot;
 using test::MainWindowHarness;
@@ -395,7 +395,8 @@ TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
   EXPECT_FALSE(window_->menuOpen());
   EXPECT_TRUE(window_->playlist()->repeat());
   EXPECT_TRUE(indicator(Indicator::RepeatOn));
-  EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Repeat)].checked);
+  EXPECT_TRUE(
+      window_->menu().items[static_cast<size_t>(app::mainMenuRow(MainMenuAction::Repeat))].checked);
 
   // The menu opens with nothing selected again; "Shuffle" is one up from "Repeat".
   softKey(app::kRightSoftKeyCommand);
@@ -404,11 +405,15 @@ TEST_F(MainWindowTest, MenuRowsRunTheirActionsAndFollowShuffleAndRepeat) {
   key(platform::KeyAction);
   EXPECT_TRUE(window_->playlist()->shuffle());
   EXPECT_TRUE(indicator(Indicator::ShuffleOn));
-  EXPECT_TRUE(window_->menu().items[static_cast<size_t>(MainMenuRow::Shuffle)].checked);
+  EXPECT_TRUE(window_->menu()
+                  .items[static_cast<size_t>(app::mainMenuRow(MainMenuAction::Shuffle))]
+                  .checked);
 
   // Shuffle again from a face command: the check mark follows.
   window_->runCommand(static_cast<int32_t>(skin::Command::ToggleShuffle));
-  EXPECT_FALSE(window_->menu().items[static_cast<size_t>(MainMenuRow::Shuffle)].checked);
+  EXPECT_FALSE(window_->menu()
+                   .items[static_cast<size_t>(app::mainMenuRow(MainMenuAction::Shuffle))]
+                   .checked);
 
   // Either soft key closes an open menu without choosing anything; keys go
   // to the face again afterwards.
@@ -474,7 +479,7 @@ TEST_F(MainWindowTest, TheAboutRowShowsTheBoxWithItsFontsUntilItIsClosed) {
   ASSERT_TRUE(start());
   AboutBoxLook about;
   softKey(app::kRightSoftKeyCommand);
-  for (int i = 0; i <= static_cast<int>(MainMenuRow::About); ++i) key(platform::KeyDown);
+  for (int i = 0; i <= app::mainMenuRow(MainMenuAction::About); ++i) key(platform::KeyDown);
   about.lookSoon();
   key(platform::KeyAction);  // returns once the box has closed
   ASSERT_TRUE(about.seen);
@@ -494,7 +499,7 @@ TEST_F(MainWindowTest, TheEqualizerRowOpensTheWindowUntilThePlayerComesBack) {
   playing.band[0] = 7;
   window_->player()->setEqualizer(playing);
   softKey(app::kRightSoftKeyCommand);
-  for (int i = 0; i <= static_cast<int>(MainMenuRow::Equalizer); ++i) key(platform::KeyDown);
+  for (int i = 0; i <= app::mainMenuRow(MainMenuAction::Equalizer); ++i) key(platform::KeyDown);
   key(platform::KeyAction);
   const dialogs::EqualizerView* view = dialogs::equalizerView();
   ASSERT_NE(view, nullptr);

@@ -3,7 +3,7 @@
 // for a file that does not load, and a folder that changes while the program
 // runs.
 
-#include "lists/skin_selector.h"
+#include "skin_selector/skin_selector.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@
 #include "util/path.h"
 
 using namespace qv;
-using app::MainMenuRow;
+using app::MainMenuAction;
 
 namespace {
 
@@ -135,13 +135,14 @@ class SkinSelectorTest : public test::MainWindowHarness {
   // Opens the selector from the main menu; its window, or kNoWindow.
   platform::Window openSelector() {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::SkinSelector); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::SkinSelector); ++i)
+      key(platform::KeyDown);
     key(platform::KeyAction);
     return lists::listWindow();
   }
 
   int32_t rowOf(std::u16string_view name) const {
-    const std::vector<std::u16string> rows = names(lists::skinList());
+    const std::vector<std::u16string> rows = names(skin_selector::skinList());
     const auto it = std::find(rows.begin(), rows.end(), name);
     return it == rows.end() ? -1 : static_cast<int32_t>(it - rows.begin());
   }
@@ -178,11 +179,11 @@ TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
   EXPECT_EQ(platform::activeWindow(), list);
-  EXPECT_EQ(platform::caption(list), lists::kSkinSelectorCaption);
+  EXPECT_EQ(platform::caption(list), skin_selector::kSkinSelectorCaption);
   EXPECT_EQ(platform::softKeyText(list, 0), u"Cancel");
   EXPECT_EQ(platform::softKeyText(list, 1), u"OK");
 
-  const lists::ListModel& model = lists::skinList();
+  const lists::ListModel& model = skin_selector::skinList();
   EXPECT_EQ(names(model), expected);
   EXPECT_EQ(model.title, folder_.path16() + u"skins/");
   EXPECT_FALSE(model.checkable);
@@ -222,13 +223,13 @@ TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
     lists::ListModel model;
     model.selected = 2;
     model.scroll = 40;
-    lists::fillSkinList(model, folder.path16() + u"skins/", c.stored);
+    skin_selector::fillSkinList(model, folder.path16() + u"skins/", c.stored);
     EXPECT_EQ(names(model), order);
     EXPECT_EQ(model.selected, c.selected) << util::toUtf8(c.stored);
     EXPECT_EQ(model.scroll, 0);
   }
   lists::ListModel none;
-  lists::fillSkinList(none, folder.path16() + u"missing/", u"mine.sk2");
+  skin_selector::fillSkinList(none, folder.path16() + u"missing/", u"mine.sk2");
   EXPECT_TRUE(none.items.empty());
   EXPECT_EQ(none.selected, -1);
 }
@@ -241,7 +242,7 @@ TEST(SkinList, TheUsersSkinsJoinTheShippedOnesOnce) {
   for (const char* name : {"b.sk2", "d.sk2"}) test::writeBytes(shipped.path() + name, {0});
   for (const char* name : {"a.sk2", "d.sk2"}) test::writeBytes(user.path() + name, {0});
   lists::ListModel model;
-  lists::fillSkinList(model, shipped.path16(), u"d.sk2", user.path16());
+  skin_selector::fillSkinList(model, shipped.path16(), u"d.sk2", user.path16());
   EXPECT_EQ(names(model), (std::vector<std::u16string>{u"a.sk2", u"b.sk2", u"d.sk2"}));
   EXPECT_EQ(model.selected, 2);
 }
@@ -260,7 +261,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   });
   ASSERT_NE(last, order.rend());
   const int32_t expected = static_cast<int32_t>(order.rend() - last) - 1;
-  EXPECT_EQ(lists::skinList().selected, expected);
+  EXPECT_EQ(skin_selector::skinList().selected, expected);
 
   // On screen: the highlighted row in the selection colour, the others not.
   const int top = platform::navigationBarHeight();
@@ -269,7 +270,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   };
   const platform::Colour selected = platform::unpack565(platform::pack565(
       platform::colourFromValue(window_->skin().listColour(skin::colour::SelectedFill))));
-  for (int32_t row = 0; row < lists::skinList().count(); ++row)
+  for (int32_t row = 0; row < skin_selector::skinList().count(); ++row)
     EXPECT_EQ(rowPixel(row) == selected, row == expected) << row;
 }
 
@@ -319,9 +320,9 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
   platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
   listKey(platform::KeyDown);  // moves the selection off big.sk2, wherever it is
-  const int32_t chosen = lists::skinList().selected;
+  const int32_t chosen = skin_selector::skinList().selected;
   ASSERT_GE(chosen, 0);
-  const std::u16string name = lists::skinList().items[static_cast<size_t>(chosen)].text;
+  const std::u16string name = skin_selector::skinList().items[static_cast<size_t>(chosen)].text;
   platform::sendMessage(list, platform::MsgCommand, platform::packCommand(app::kBrowseLeftCommand));
   platform::pumpMessages();
   EXPECT_FALSE(platform::isWindow(list));
@@ -330,8 +331,8 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(lists::skinList().selected, rowOf(u"big.sk2"));  // refilled
-  while (lists::skinList().selected != chosen) listKey(platform::KeyDown);
+  EXPECT_EQ(skin_selector::skinList().selected, rowOf(u"big.sk2"));  // refilled
+  while (skin_selector::skinList().selected != chosen) listKey(platform::KeyDown);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::pumpMessages();
@@ -345,7 +346,7 @@ TEST_F(SkinSelectorTest, WithNothingSelectedOkAndTheActionKeyDoNothing) {
   std::filesystem::rename(skins_ + "big.sk2", skins_ + "renamed.sk2");
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  ASSERT_EQ(lists::skinList().selected, -1);
+  ASSERT_EQ(skin_selector::skinList().selected, -1);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::sendMessage(list, platform::MsgKeyDown, platform::KeyAction);
@@ -406,7 +407,7 @@ TEST_F(SkinSelectorTest, ASkinAddedWhileRunningIsListedAtTheNextOpening) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(names(lists::skinList()), nameOrder(skins_));
+  EXPECT_EQ(names(skin_selector::skinList()), nameOrder(skins_));
   const int32_t row = rowOf(u"new.sk2");
   ASSERT_GE(row, 0);
   tapRow(list, row);
@@ -439,7 +440,8 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
   // Chooses name in the selector with the keys; the selector is then gone.
   void choose(std::u16string_view name) {
     softKey(app::kRightSoftKeyCommand);
-    for (int i = 0; i <= static_cast<int>(MainMenuRow::SkinSelector); ++i) key(platform::KeyDown);
+    for (int i = 0; i <= app::mainMenuRow(MainMenuAction::SkinSelector); ++i)
+      key(platform::KeyDown);
     key(platform::KeyAction);
     const platform::Window list = lists::listWindow();
     ASSERT_NE(list, platform::kNoWindow);
@@ -452,7 +454,7 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
         platform::colourFromValue(skin.listColour(skin::colour::TitleBackground))));
     EXPECT_EQ(platform::composedScreen().pixel(2, titleBottom - 1), title);
     EXPECT_NE(platform::composedScreen().pixel(2, titleBottom), title);
-    const lists::ListModel& model = lists::skinList();
+    const lists::ListModel& model = skin_selector::skinList();
     const std::vector<std::u16string> rows = names(model);
     ASSERT_NE(std::find(rows.begin(), rows.end(), name), rows.end());
     for (int i = 0;

@@ -340,7 +340,7 @@ TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
   // Next plays the entry whose name is not UTF-8: the bus reads it with a
   // replacement character, its URL escapes the byte, and the connection holds.
   ASSERT_TRUE(call("Next", pump));
-  EXPECT_EQ(player.window().playingEntry(), 1);
+  EXPECT_EQ(player.window().playlist()->playingIndex(), 1);
   metadata = get(kPlayer, "Metadata", pump);
   ASSERT_TRUE(metadata) << "the metadata of a name that is not UTF-8 broke the reply";
   EXPECT_NE(metadata->find("string \"Second" + kReplacement + " Strum\""), std::string::npos)
@@ -602,10 +602,10 @@ TEST_F(MediaControlsE2e, EveryMemberAnswersAsTheFaceShowsAndAnnouncesItsChanges)
        [&] { return !w.tables().indicator(face::Indicator::RepeatOn); }, "LoopStatus",
        "variant string \"None\"", "string \"LoopStatus\""},
       {"Next", [&] { return call("Next", pump).has_value(); },
-       [&] { return w.currentEntry() == 1 && w.playingEntry() == 1; }, "Metadata", "",
+       [&] { return w.currentEntry() == 1 && w.playlist()->playingIndex() == 1; }, "Metadata", "",
        "/org/quorvane/track/1"},
       {"Previous", [&] { return call("Previous", pump).has_value(); },
-       [&] { return w.currentEntry() == 0 && w.playingEntry() == 0; }, "Metadata", "",
+       [&] { return w.currentEntry() == 0 && w.playlist()->playingIndex() == 0; }, "Metadata", "",
        "/org/quorvane/track/0"},
       {"Stop", [&] { return call("Stop", pump).has_value(); }, state(engine::PlayerState::Stopped),
        "PlaybackStatus", "variant string \"Stopped\"", "string \"PlaybackStatus\""},

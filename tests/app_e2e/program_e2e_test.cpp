@@ -739,19 +739,19 @@ TEST_F(SessionE2e, AnEntryMovedInThePlaylistEditorIsSavedInItsNewPlaceAtExit) {
   press(platform::DeviceKey::F2);  // "Playlist"
   const lists::BrowserState& state = window_->browser().state();
   ASSERT_TRUE(state.editorView);
-  ASSERT_EQ(state.editor.count(), 2);
+  ASSERT_EQ(window_->browser().editorState().rows.count(), 2);
 
   press(platform::DeviceKey::Down);  // the first entry
   press(platform::DeviceKey::Return);
   for (int i = 0; i <= lists::entry_menu::MoveTo; ++i) press(platform::DeviceKey::Down);
   press(platform::DeviceKey::Return);  // "Move to"
-  EXPECT_EQ(state.moveSource, 0);
+  EXPECT_EQ(window_->browser().editorState().moveSource, 0);
   press(platform::DeviceKey::Down);  // the second entry
   press(platform::DeviceKey::Return);
   for (int i = 0; i <= lists::move_menu::After; ++i) press(platform::DeviceKey::Down);
   press(platform::DeviceKey::Return);  // "After this item"
-  EXPECT_EQ(state.editor.items[0].text, u"Quorvane - Second Strum.ogg");
-  EXPECT_EQ(state.editor.items[1].text, u"Quorvane - Morning Strum.ogg");
+  EXPECT_EQ(window_->browser().editorState().rows.items[0].text, u"Quorvane - Second Strum.ogg");
+  EXPECT_EQ(window_->browser().editorState().rows.items[1].text, u"Quorvane - Morning Strum.ogg");
 
   press(platform::DeviceKey::Escape);  // back to the player
   EXPECT_EQ(lists::listWindow(), platform::kNoWindow);

@@ -44,7 +44,7 @@ class DefaultFace : public testing::TestWithParam<const char*> {
     QuietMessages messages;
     ASSERT_TRUE(skin::loadSkin(skin_, messages, util::fromUtf8(path), true));
     face_.clearTables();
-    face_.updateTitleTexts(u"/Music/The Quiet Coast - Northern Lights Over the Harbour.ogg");
+    showTitleTexts(face_, u"/Music/The Quiet Coast - Northern Lights Over the Harbour.ogg");
     face_.updateVolumeDisplay(70);
     face_.updatePositionDisplay(84000, 262000);
     face_.display().updateClock(21, 7);
@@ -146,7 +146,7 @@ TEST_P(DefaultFace, PartialPaintsAgreeWithAWholePaint) {
   face_.updateClock();
   face_.requestRedraw(redraw::Clock);
   face_.paint(screen_, false);
-  face_.updateTitleTexts(u"/Music/Harbour Lights.mp3");
+  showTitleTexts(face_, u"/Music/Harbour Lights.mp3");
   face_.setIndicator(Indicator::RepeatOn, true);
   face_.requestIndicatorRedraw(Indicator::RepeatOn, redraw::TitleTexts | redraw::PlaylistControls);
   face_.paint(screen_, false);

@@ -72,10 +72,10 @@ TEST(FaceDisplay, PositionTextsAndValue) {
 TEST(FaceDisplay, TitleTextsVolumeAndClock) {
   FaceFixture f;
   const face::DisplayTables& t = f.face.tables();
-  f.face.updateTitleTexts(std::nullopt);
+  showTitleTexts(f.face, std::nullopt);
   EXPECT_EQ(t.text(TextSlot::TitleText), u"(empty playlist)");
   EXPECT_EQ(t.text(TextSlot::ArtistText), u"(unknown artist)");
-  f.face.updateTitleTexts(u"/Music/Some Band - Some Song.mp3");
+  showTitleTexts(f.face, u"/Music/Some Band - Some Song.mp3");
   EXPECT_EQ(t.text(TextSlot::TitleText), u"Some Song");
   EXPECT_EQ(t.text(TextSlot::ArtistText), u"Some Band");
 

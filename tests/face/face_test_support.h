@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "face/face.h"
+#include "face/track_tags.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/surface.h"
 #include "skin/skin_builders.h"
@@ -27,6 +30,14 @@ inline constexpr uint16_t kWheelHeld555 = 0x5294;
 inline constexpr uint16_t kDot555 = 0x7FFF;
 inline constexpr uint16_t kBar555 = 0x6318;
 inline constexpr uint16_t kThumb555 = 0x7E00;
+
+// The title texts of an entry into the face's tables, by the rule the
+// playlist uses (face::titleTexts).
+inline void showTitleTexts(face::Face& face, std::optional<std::u16string_view> entryPath) {
+  const face::TrackName name = face::titleTexts(entryPath);
+  face.setText(face::TextSlot::TitleText, name.title);
+  face.setText(face::TextSlot::ArtistText, name.artist);
+}
 
 inline platform::Colour colour555(uint16_t c) {
   return platform::unpack565(platform::pixel555To565(c));

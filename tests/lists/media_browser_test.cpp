@@ -133,7 +133,7 @@ class MediaBrowserTest : public ListWindowTest {
     for (const ListItem& item : rows().items) out.push_back(item.text);
     return out;
   }
-  lists::MenuState menuState() const { return browser_.state().menuState; }
+  lists::BrowserMenu menuState() const { return browser_.state().menu; }
 
   // Rows of the unscrolled list and of the menu panel.
   void tapRow(int row) { tap(120, kT0 + kR * row + kR / 2); }
@@ -395,10 +395,10 @@ TEST_F(MediaBrowserTest, MenusHoldTheirRows) {
                                {u"Select none", 24, false, false},
                                {u"Invert selection", 25, true, false},
                                {u"Close menu", 15, false, false}});
-  expect(s.editorOptionsMenu, {{u"Delete checked items", 31, false, false},
-                               {u"Clear playlist", 32, true, false},
-                               {u"Save playlist as M3U8...", 26, true, false},
-                               {u"Close menu", 15, false, false}});
+  expect(browser_.editorState().optionsMenu, {{u"Delete checked items", 31, false, false},
+                                              {u"Clear playlist", 32, true, false},
+                                              {u"Save playlist as M3U8...", 26, true, false},
+                                              {u"Close menu", 15, false, false}});
 }
 
 TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPlaceInTheFolder) {
@@ -408,11 +408,11 @@ TEST_F(MediaBrowserTest, AddFolderWithoutSubfoldersPlaysTheActivatedSongAtItsPla
   host_.current = 1;
   openBrowser();
   tapRow(2 + 2);  // the third song
-  EXPECT_EQ(menuState(), lists::MenuState::Song);
+  EXPECT_EQ(menuState(), lists::BrowserMenu::Song);
   choose(lists::song_menu::AddFolder);
-  EXPECT_EQ(menuState(), lists::MenuState::Subfolders);
+  EXPECT_EQ(menuState(), lists::BrowserMenu::Subfolders);
   choose(lists::subfolder_menu::NoSubfolders);
-  EXPECT_EQ(menuState(), lists::MenuState::PlayFolder);
+  EXPECT_EQ(menuState(), lists::BrowserMenu::PlayFolder);
   choose(lists::play_mode_menu::PlaySelected);
   EXPECT_EQ(host_.played, std::vector<int32_t>{7});
   ASSERT_EQ(host_.entries.size(), 9u);
@@ -551,7 +551,7 @@ TEST_F(MediaBrowserTest, FolderOptionsAddSelectionAddsWholeTreesAndKeepsTheMarks
   checkRow(0);
   checkRow(2);
   tapRow(3);
-  EXPECT_EQ(menuState(), lists::MenuState::FolderOptions);
+  EXPECT_EQ(menuState(), lists::BrowserMenu::FolderOptions);
   choose(lists::folder_options_menu::AddSelection);
   EXPECT_EQ(host_.entries, (std::vector<std::u16string>{u"/old/0.mp3", at16("d/A/y.mp3"),
                                                         at16("d/A/sub/x.mp3"), at16("d/C/w.mp3")}));
@@ -632,16 +632,16 @@ TEST_F(MediaBrowserTest, BackToPreviousMenuReturnsToTheMenuThePathCameThrough) {
   using namespace lists;
   struct Case {
     std::vector<int> chain;
-    MenuState state;
+    BrowserMenu state;
   };
   const std::vector<Case> cases = {
-      {{song_menu::AddSong, play_mode_menu::Back}, MenuState::Song},
-      {{song_menu::AddSelection, play_mode_menu::Back}, MenuState::Song},
-      {{song_menu::AddFolder, subfolder_menu::Back}, MenuState::Song},
+      {{song_menu::AddSong, play_mode_menu::Back}, BrowserMenu::Song},
+      {{song_menu::AddSelection, play_mode_menu::Back}, BrowserMenu::Song},
+      {{song_menu::AddFolder, subfolder_menu::Back}, BrowserMenu::Song},
       {{song_menu::AddFolder, subfolder_menu::NoSubfolders, play_mode_menu::Back},
-       MenuState::Subfolders},
+       BrowserMenu::Subfolders},
       {{song_menu::AddFolder, subfolder_menu::WithSubfolders, play_mode_menu::Back},
-       MenuState::Subfolders},
+       BrowserMenu::Subfolders},
   };
   for (const Case& c : cases) {
     tapRow(0);
@@ -668,7 +668,7 @@ TEST_F(MediaBrowserTest, AChoiceOfNoRowLeavesTheMenuOpen) {
   tapRow(0);
   softKey(kRightCommand);  // OK with nothing highlighted
   EXPECT_TRUE(lists::listMenuOpen());
-  EXPECT_EQ(menuState(), lists::MenuState::Song);
+  EXPECT_EQ(menuState(), lists::BrowserMenu::Song);
   tap(120, kPanelTop + kR * 8 + 4);  // below the rows
   EXPECT_TRUE(lists::listMenuOpen());
 }

@@ -289,10 +289,8 @@ void PlaylistControl::continueLongEntry(const std::u16string& path) {
 void PlaylistControl::updateTitleTexts() {
   std::optional<std::u16string_view> current;
   if (playlist_.holds(playlist_.current())) current = playlist_.entry(playlist_.current());
-  face::TrackName name = face::titleTexts(current);
-  if (current && tagsOf_)
-    if (const std::optional<face::TagTexts> tags = tagsOf_(std::u16string(*current)))
-      name = face::withTags(name, *tags);
+  const face::TrackName name = face::titleTexts(
+      current, current && tagsOf_ ? tagsOf_(std::u16string(*current)) : std::nullopt);
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
 }

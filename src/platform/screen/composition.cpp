@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "platform/screen/chrome_bars.h"
+#include "platform/chrome/chrome_bars.h"
 #include "platform/screen/ui_session.h"
 #include "util/text.h"
 

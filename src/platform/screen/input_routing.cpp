@@ -4,7 +4,7 @@
 // a screen with no window shown the key or tap that brings one back. A pad's
 // held direction repeats here, on the loop's clock.
 
-#include "platform/screen/chrome_bars.h"
+#include "platform/chrome/chrome_bars.h"
 #include "platform/screen/ui_session.h"
 #include "platform/screen/window_messages.h"
 

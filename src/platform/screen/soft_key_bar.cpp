@@ -1,6 +1,6 @@
 #include "platform/screen/soft_key_bar.h"
 
-#include "platform/screen/chrome_bars.h"
+#include "platform/chrome/chrome_bars.h"
 #include "platform/screen/ui_session.h"
 
 namespace qv::platform {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/chrome/chrome_bars.h"
 #include "platform/display/display_loss.h"
-#include "platform/screen/chrome_bars.h"
 #include "platform/screen/user_interface.h"
 #include "platform/screen/window_messages.h"
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/chrome/menu_popup.h"
 #include "platform/display/screen.h"
 #include "platform/screen/held_key_repeat.h"
-#include "platform/screen/menu_popup.h"
 #include "platform/screen/panel_power.h"
 #include "platform/screen/timer_table.h"
 #include "platform/screen/ui_queue.h"

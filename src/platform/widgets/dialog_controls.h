@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/chrome/device_look.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/device_look.h"
 #include "platform/widgets/dialog_template.h"
 
 namespace qv::platform {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen/message_icon.h"
+#include "platform/chrome/message_icon.h"
 #include "platform/screen/window_system.h"
 
 namespace qv::platform {

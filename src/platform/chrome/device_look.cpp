@@ -1,4 +1,4 @@
-#include "platform/screen/device_look.h"
+#include "platform/chrome/device_look.h"
 
 #include <algorithm>
 #include <cmath>

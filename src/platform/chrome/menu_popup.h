@@ -1,17 +1,17 @@
 #pragma once
 // An open soft-key menu: its layout above the soft-key bar, its drawing, and
 // what the stylus and keys do in it. The items stay in the window's bar
-// (soft_key_bar.h) and are passed in on every call, so changes to them show at
+// (soft_keys.h) and are passed in on every call, so changes to them show at
 // once. Internal to the platform (the session owns the open one).
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/chrome/device_look.h"
+#include "platform/chrome/soft_keys.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/device_look.h"
-#include "platform/screen/soft_key_bar.h"
 
 namespace qv::platform {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/chrome/soft_keys.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/soft_key_bar.h"
 
 namespace qv::platform {
 

@@ -17,7 +17,7 @@
 #include "skin/skin_loader.h"
 #include "skin/skin_model.h"
 
-namespace qv::lists {
+namespace qv::skin_selector {
 
 inline constexpr std::u16string_view kSkinSelectorCaption = u"Skin selector";
 inline constexpr std::u16string_view kSkinSelectorCancelText = u"Cancel";
@@ -48,7 +48,7 @@ class SkinSelectorHost {
 // selected (the last of several); -1 when none. The title is the folder.
 // userSkinsFolder's files join the list; one named like a file of skinsFolder
 // stands in its place (empty: none).
-void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
+void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
                   std::u16string_view currentName, const std::u16string& userSkinsFolder = {});
 
 // Fills the selector's list and opens it in the list window with "Cancel" and
@@ -57,6 +57,6 @@ platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelecto
                                   const std::u16string& userSkinsFolder = {});
 
 // The selector's list as last filled.
-const ListModel& skinList();
+const lists::ListModel& skinList();
 
-}  // namespace qv::lists
+}  // namespace qv::skin_selector

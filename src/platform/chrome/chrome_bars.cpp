@@ -1,9 +1,9 @@
-#include "platform/screen/chrome_bars.h"
+#include "platform/chrome/chrome_bars.h"
 
+#include "platform/chrome/device_look.h"
 #include "platform/graphics/drawing.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text.h"
-#include "platform/screen/device_look.h"
 
 namespace qv::platform {
 

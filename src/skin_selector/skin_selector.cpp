@@ -1,4 +1,4 @@
-#include "lists/skin_selector.h"
+#include "skin_selector/skin_selector.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,10 @@
 #include "platform/system/files.h"
 #include "util/path.h"
 
-namespace qv::lists {
+namespace qv::skin_selector {
+
+using lists::ListModel;
+using lists::ListNotification;
 
 namespace {
 
@@ -105,8 +108,8 @@ platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelecto
   // every list window.
   g.host = &host;
   const platform::Window window =
-      createListWindow(platform::ShowCommand::Show, kSkinSelectorCaption, kSkinSelectorCancelText,
-                       kSkinSelectorOkText, &g.list, notified);
+      lists::createListWindow(platform::ShowCommand::Show, kSkinSelectorCaption,
+                              kSkinSelectorCancelText, kSkinSelectorOkText, &g.list, notified);
   return window;
 }
 
@@ -114,4 +117,4 @@ const ListModel& skinList() {
   return state().list;
 }
 
-}  // namespace qv::lists
+}  // namespace qv::skin_selector

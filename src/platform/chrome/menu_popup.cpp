@@ -1,11 +1,10 @@
-#include "platform/screen/menu_popup.h"
+#include "platform/chrome/menu_popup.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/display/input_event.h"
 #include "platform/graphics/text.h"
-#include "platform/screen/window_messages.h"
 
 namespace qv::platform {
 

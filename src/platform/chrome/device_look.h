@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "platform/chrome/message_icon.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/surface.h"
-#include "platform/screen/message_icon.h"
 
 namespace qv::platform {
 
