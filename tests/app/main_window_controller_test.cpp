@@ -6,9 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_menu.h"
+#include "app/resources.h"
+#include "dialogs/equalizer_window.h"
 #include "lists/list_window.h"
 #include "main_window_harness.h"
 #include "platform/screen/device_services.h"
+#include "support/dialog_script.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -142,6 +146,45 @@ TEST_F(MainWindowControllerTest, TheOptionsFileSwapsAAndB) {
   EXPECT_FALSE(window_->menuOpen());
   press(PadButton::B);  // confirm: plays
   EXPECT_TRUE(playing());
+}
+
+TEST_F(MainWindowControllerTest, BClosesTheEqualizerAndADialog) {
+  const auto openFromMenu = [&](app::MainMenuRow row) {
+    press(PadButton::Start);
+    for (int i = 0; i <= static_cast<int>(row); ++i) press(PadButton::Down);
+    press(PadButton::A);
+  };
+  ASSERT_TRUE(startWithPad());
+  openFromMenu(app::MainMenuRow::Equalizer);
+  ASSERT_NE(dialogs::equalizerView(), nullptr);
+  press(PadButton::B);
+  platform::pumpMessages();
+  EXPECT_EQ(dialogs::equalizerView(), nullptr);
+  EXPECT_EQ(platform::activeWindow(), w());
+  platform::detachVirtualPad(pad_);
+  pad_ = -1;
+  window_.reset();
+
+  // The settings dialog runs its own loop; B there is its Done: a choice
+  // made in it is kept (a dialog left running would be cancelled).
+  ASSERT_TRUE(startWithPad());
+  test::DialogVisit visit([&](platform::Window dialog) {
+    platform::setItemFocus(dialog, app::kLeftSoftKeyList);
+    for (int i = 0; i < 3; ++i) press(PadButton::Right);  // "Media browser"
+    press(PadButton::B);
+  });
+  // The pad's press reaches the window in the pump that opens the dialog, so
+  // the look is asked for from outside, once the dialog's own loop waits.
+  std::thread armer([&visit] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    visit.arm();
+  });
+  openFromMenu(app::MainMenuRow::Settings);
+  armer.join();
+  ASSERT_TRUE(visit.seen());
+  EXPECT_EQ(window_->settings().leftSoftKeyAction,
+            static_cast<int32_t>(app::SoftKeyAction::Library));
+  EXPECT_EQ(platform::activeWindow(), w());
 }
 
 }  // namespace
