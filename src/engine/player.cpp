@@ -89,6 +89,7 @@ void Player::close() {
     for (auto& source : set) source->close();
   armedPath_.clear();
   armAwaited_ = false;
+  currentSet_ = 0;  // the first set holds every kind
   source_ = nullptr;
   kind_ = SourceKind::None;
   streamInfo_ = StreamInfo{};
