@@ -145,6 +145,9 @@ intptr_t MainWindow::procedure(platform::Window w, uint32_t message, uintptr_t f
     case engine::MsgStateChanged:
       playerStateChanged(toPlayerState(first), toRunEnd(second));
       return 1;
+    case engine::MsgSongChanged:
+      playerSongChanged();
+      return 1;
     case kMsgArtReady:
       artReady();
       return 0;
@@ -765,6 +768,15 @@ void MainWindow::playerStateChanged(engine::PlayerState state, engine::RunEnd en
   // A new run (a new entry), a pause and a stop are written at once; the
   // advance after a track has had its say above.
   if (state != engine::PlayerState::Playing) saveResumePlace();
+}
+
+// The next entry's first sample is heard: the face, the times and resume.dat
+// follow it now, as after a new run.
+void MainWindow::playerSongChanged() {
+  if (!playlist_) return;
+  playlist_->songChanged();
+  showPosition();
+  saveResumePlace();
 }
 
 // ---- What the playlist and the face ask of the window ----

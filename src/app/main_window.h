@@ -6,7 +6,8 @@
 // and then config.dat.
 //
 // Thread: user-interface thread only. The Player reaches the window only by
-// posting MsgStateChanged, which arrives in order with every other message.
+// posting MsgStateChanged and MsgSongChanged, which arrive in order with every
+// other message.
 
 #include <cstdint>
 #include <functional>
@@ -212,6 +213,7 @@ class MainWindow final : public PlaylistScreen,
   void leftSoftKey();
   void timerFired(uint32_t id);
   void playerStateChanged(engine::PlayerState state, engine::RunEnd end);
+  void playerSongChanged();
 
   void openMenu();
   void closeMenu();

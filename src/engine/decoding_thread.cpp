@@ -7,7 +7,13 @@ namespace qv::engine {
 
 namespace {
 constexpr uint32_t kDrainPollMs = 1;
-}
+// While a song waits in the queue behind the current one, the device is asked
+// this often whether it has reached it, so the switch follows its first sample.
+constexpr uint32_t kJoinPollMs = 2;
+// How long the data end of a song that has just become current waits for the
+// user interface to name the song after it; past that it ends the run.
+constexpr uint32_t kArmWaitMs = 500;
+}  // namespace
 
 void Player::threadProcedure() {
   if (state_.load() != PlayerState::Starting) setState(PlayerState::Starting);
@@ -51,9 +57,10 @@ bool Player::prepareOutput() {
   std::lock_guard control(controlLock_, std::adopt_lock);
   runSettings_ = outputSettings_;
   uint32_t bits = source_ ? source_->bitsPerSample() : 16;
-  if (!output_->openForFormat(static_cast<uint32_t>(streamInfo_.channels),
-                              static_cast<uint32_t>(streamInfo_.sampleRate), bits))
-    return false;
+  runFormat_ = RunFormat{static_cast<uint32_t>(streamInfo_.channels),
+                         static_cast<uint32_t>(streamInfo_.sampleRate), bits};
+  if (!output_->openForFormat(runFormat_.channels, runFormat_.sampleRate, bits)) return false;
+  decoding_ = source_;
   runBlock_ = RunBlock{nullptr, output_->blockSize(), 0};
   output_->setDevicePaused(true);
   if (source_) source_->runStarting();
@@ -72,18 +79,28 @@ bool Player::prepareOutput() {
 // Passes, each: hand on a block that is full enough, take a free one, then
 // under decodeLock either act on a seek or let the source fill; the source's
 // conversion step (if any) runs after the lock is released, so a seek waits
-// for one fill at most.
+// for one fill at most. Decoding starts again whenever the source changes: a
+// song joined at the end of the data, or a seek that takes the current song
+// back from one joined.
 DecodeResult Player::decodeLoop() {
-  {
-    std::lock_guard decode(decodeLock_);
-    if (!source_->startDecoding(static_cast<uint32_t>(runBlock_.capacity)))
-      return DecodeResult::Failure;
-  }
-  const uint32_t handOnBelow = source_->handOnBelow();
-  const bool preamp = source_->takesPreamp();
-  const uint32_t bits = source_->bitsPerSample();
+  Source* source = nullptr;
+  uint32_t handOnBelow = 0;
+  bool preamp = false;
+  uint32_t bits = 0;
   for (;;) {
+    if (source != decoding_) {
+      source = decoding_;
+      {
+        std::lock_guard decode(decodeLock_);
+        if (!source->startDecoding(static_cast<uint32_t>(runBlock_.capacity)))
+          return DecodeResult::Failure;
+      }
+      handOnBelow = source->handOnBelow();
+      preamp = source->takesPreamp();
+      bits = source->bitsPerSample();
+    }
     if (stopRequested_.load()) return DecodeResult::StopRequested;
+    followJoin();
     if (runBlock_.block && static_cast<uint32_t>(runBlock_.spaceLeft) < handOnBelow) handOnBlock();
     if (!ensureBlock()) return DecodeResult::Failure;  // the device is lost
     FillResult result;
@@ -93,20 +110,99 @@ DecodeResult Player::decodeLoop() {
         acknowledgeSeek();
         continue;
       }
-      result = source_->fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
+      result = source->fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
       countProduced(preamp, bits, result.produced);
     }
     if (result.status == FillStatus::More) {
-      result = source_->convert(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
+      result = source->convert(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
       countProduced(preamp, bits, result.produced);
     }
-    if (result.status == FillStatus::EndOfData) return DecodeResult::EndOfData;
+    if (result.status == FillStatus::EndOfData) {
+      const Join join = joinNextSong();
+      if (join == Join::NotJoined) return DecodeResult::EndOfData;
+      continue;  // the next song, or a stop or seek to act on
+    }
     if (result.status == FillStatus::Failure) return DecodeResult::Failure;
   }
 }
 
+// One song follows in the queue at a time: a song shorter than the queue waits
+// here until it is heard before the one after it opens.
+Player::Join Player::joinNextSong() {
+  handOnBlock();
+  if (!waitForJoinHeard() || !waitForArm()) return Join::Interrupted;
+  if (!lockControlUnlessStopped()) return Join::Interrupted;
+  std::lock_guard control(controlLock_, std::adopt_lock);
+  if (seekPending_.load()) return Join::Interrupted;
+  if (armedPath_.empty()) return Join::NotJoined;
+  std::lock_guard decode(decodeLock_);
+  Song song;
+  for (auto& candidate : sources_[1 - currentSet_]) {
+    if (!candidate->open(armedPath_, song)) continue;
+    song.source = candidate.get();
+    song.kind = candidate->kind();
+    break;
+  }
+  if (!song.source) return Join::NotJoined;  // the playlist tries it again, and drops it
+  if (static_cast<uint32_t>(song.info.channels) != runFormat_.channels ||
+      static_cast<uint32_t>(song.info.sampleRate) != runFormat_.sampleRate ||
+      song.source->bitsPerSample() != runFormat_.bitsPerSample) {
+    song.source->close();
+    return Join::NotJoined;
+  }
+  song.source->runStarting();
+  next_ = song;
+  joinFrame_ = output_->framesWritten();
+  joinPending_.store(true);
+  decoding_ = song.source;
+  return Join::Joined;
+}
+
+bool Player::waitForJoinHeard() {
+  for (;;) {
+    followJoin();
+    if (!joinPending_.load()) return true;
+    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) return false;
+    startHeldDevice();
+    platform::sleepMs(kDrainPollMs);
+  }
+}
+
+bool Player::waitForArm() {
+  for (uint32_t waited = 0;; waited += kDrainPollMs) {
+    if (!lockControlUnlessStopped()) return false;
+    const bool awaited = armAwaited_;
+    controlLock_.unlock();
+    if (!awaited || waited >= kArmWaitMs) return true;
+    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) return false;
+    startHeldDevice();
+    platform::sleepMs(kDrainPollMs);
+  }
+}
+
+void Player::followJoin() {
+  if (!joinPending_.load() || output_->playedFrames() < joinFrame_) return;
+  if (!lockControlUnlessStopped()) return;
+  std::lock_guard control(controlLock_, std::adopt_lock);
+  followJoinLocked();
+}
+
+// Caller holds decodeLock_.
+void Player::dropNextSong() {
+  if (!joinPending_.load()) return;
+  next_.source->runEnded();
+  next_.source->close();
+  next_ = Song{};
+  joinPending_.store(false);
+  decoding_ = source_;
+}
+
 bool Player::ensureBlock() {
   if (runBlock_.block) return true;
+  while (joinPending_.load() && !output_->waitForFreeBlock(kJoinPollMs)) {
+    followJoin();
+    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) break;
+  }
   runBlock_.block = output_->acquireBlock();
   runBlock_.spaceLeft = runBlock_.capacity;
   return runBlock_.block != nullptr;
@@ -130,7 +226,7 @@ void Player::queueBlock(OutputBlock* block, uint32_t n) {
 // the device and nothing more can be queued.
 void Player::applyPrebufferRule() {
   if (!prebuffering_.load()) return;
-  int64_t threshold = (int64_t{runSettings_.queueLengthMs} * streamInfo_.sampleRate / 1000) *
+  int64_t threshold = (int64_t{runSettings_.queueLengthMs} * runFormat_.sampleRate / 1000) *
                       runSettings_.prebufferPercent / 100;
   if (output_->framesQueued() < threshold && output_->queuedBlocks() != output_->blockCount())
     return;
@@ -149,9 +245,11 @@ bool Player::startHeldDevice() {
   return true;
 }
 
+// A seek moves the current source; a song joined behind it goes.
 void Player::acknowledgeSeek() {
   if (state_.load() == PlayerState::Playing) prebuffering_.store(true);
   output_->resetQueue();
+  dropNextSong();
   source_->resetAfterSeek();
   seekPending_.store(false);
   runBlock_.block = nullptr;
@@ -169,11 +267,13 @@ void Player::countProduced(bool preamp, uint32_t bitsPerSample, uint32_t n) {
 bool Player::drainOutput() {
   handOnBlock();
   while (!output_->allPlayed()) {
+    followJoin();
     startHeldDevice();
     platform::sleepMs(kDrainPollMs);
     if (seekPending_.load()) return false;
     if (stopRequested_.load() || output_->deviceLost()) return true;
   }
+  followJoin();  // a joined song played out whole is still announced
   return true;
 }
 
@@ -185,10 +285,12 @@ bool Player::endRun(RunEnd end, bool afterDrain) {
   std::lock_guard decode(decodeLock_);
   if (afterDrain && seekPending_.load()) return false;
   output_->closeDevice();
+  dropNextSong();
   if (source_) source_->runEnded();
   runBlock_.block = nullptr;
   runBlock_.spaceLeft = 0;
   seekTargetSamples_.store(0);
+  songStartFrame_.store(0);
   prebuffering_.store(false);
   stopRequested_.store(false);
   seekPending_.store(false);

@@ -192,6 +192,11 @@ bool OutputQueue::allPlayed() const {
   return played >= framesWritten_;
 }
 
+uint32_t OutputQueue::framesWritten() const {
+  std::lock_guard queue(queueLock_);
+  return framesWritten_;
+}
+
 int64_t OutputQueue::framesQueued() const {
   std::lock_guard device(deviceLock_);
   uint32_t played = device_ ? device_->position() : 0;

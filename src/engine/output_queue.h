@@ -57,6 +57,8 @@ class OutputQueue {
   // Decoding thread. Waits until a block is free and returns the next one;
   // none once the device is lost.
   OutputBlock* acquireBlock();
+  // Decoding thread. Waits up to ms for a free block; true when one is free.
+  bool waitForFreeBlock(uint32_t ms) { return blockFreeEvent_.waitFor(ms); }
   // Decoding thread. Writes the block (its filled count) to the device; an empty
   // block only signals that the next block is free again.
   void submitBlock(OutputBlock* block);
@@ -73,6 +75,8 @@ class OutputQueue {
   // Frames the device has played since its last open or reset; 0 without a device.
   uint32_t playedFrames() const;
   bool allPlayed() const;
+  // Frames written since the device's open or last reset.
+  uint32_t framesWritten() const;
   // The open device has gone away or stopped playing; a run cannot go on.
   bool deviceLost() const;
   int64_t framesQueued() const;

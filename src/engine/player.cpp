@@ -26,7 +26,10 @@ std::unique_ptr<Player> Player::create(PlayerSetup setup) {
   if (!setup.audio) return nullptr;
   std::unique_ptr<Player> player(new (std::nothrow) Player(setup));
   if (!player) return nullptr;
-  if (setup.makeSources) player->sources_ = setup.makeSources();
+  if (setup.makeSources) player->sources_[0] = setup.makeSources();
+  for (const auto& source : player->sources_[0])
+    if (std::unique_ptr<Source> sibling = source->makeSibling())
+      player->sources_[1].push_back(std::move(sibling));
   return player;
 }
 
@@ -39,7 +42,7 @@ Player::Player(PlayerSetup& setup)
 Player::~Player() {
   close();
   output_->closeDevice();
-  sources_.clear();  // plug-ins unload with their source
+  for (auto& set : sources_) set.clear();  // plug-ins unload with their sources
 }
 
 void Player::setNotifyWindow(platform::MessageSink* window) {
@@ -69,7 +72,7 @@ bool Player::transition(PlayerState from, PlayerState to) {
 bool Player::open(const std::u16string& path) {
   std::lock_guard control(controlLock_);
   close();
-  for (auto& source : sources_) {
+  for (auto& source : sources_[currentSet_]) {
     if (source->open(path, *this)) {
       source_ = source.get();
       kind_ = source->kind();
@@ -82,11 +85,41 @@ bool Player::open(const std::u16string& path) {
 void Player::close() {
   std::lock_guard control(controlLock_);
   stopLocked();
-  for (auto& source : sources_) source->close();
+  for (auto& set : sources_)
+    for (auto& source : set) source->close();
+  armedPath_.clear();
+  armAwaited_ = false;
+  currentSet_ = 0;  // the first set holds every kind
   source_ = nullptr;
   kind_ = SourceKind::None;
   streamInfo_ = StreamInfo{};
   totalSamples_ = 0;
+}
+
+void Player::armNext(const std::u16string& path) {
+  std::lock_guard control(controlLock_);
+  if (path == armedPath_ && !armAwaited_) return;
+  armedPath_ = path;
+  armAwaited_ = false;
+  followJoinLocked();
+  // The song queued behind the current one is not the one to follow any more:
+  // the current one is decoded again from where it is heard, which drops it.
+  if (joinPending_.load()) seekLocked(position());
+}
+
+SourceKind Player::kind() const {
+  std::lock_guard control(controlLock_);
+  return kind_;
+}
+
+StreamInfo Player::streamInfo() const {
+  std::lock_guard control(controlLock_);
+  return streamInfo_;
+}
+
+uint32_t Player::totalSamples() const {
+  std::lock_guard control(controlLock_);
+  return totalSamples_;
 }
 
 void Player::setStreamInfo(const StreamInfo& info, uint32_t totalSamples) {
@@ -168,6 +201,7 @@ void Player::stopLocked() {
     joinThreadLocked();
   }
   seekTargetSamples_.store(0);
+  songStartFrame_.store(0);
   prebuffering_.store(false);
   stopRequested_.store(false);
   seekPending_.store(false);
@@ -180,6 +214,7 @@ bool Player::seek(int32_t ms) {
 }
 
 bool Player::seekLocked(int32_t ms) {
+  followJoinLocked();
   if (kind_ == SourceKind::None || !source_) return false;
   if (ms < 0) ms = 0;
   if (ms >= duration()) return false;
@@ -198,19 +233,50 @@ bool Player::seekLocked(int32_t ms) {
 
 void Player::sought(uint32_t targetSample) {
   seekTargetSamples_.store(targetSample);
+  songStartFrame_.store(0);
   seekPending_.store(true);
   output_->resetQueue();
 }
 
 int32_t Player::position() {
   std::lock_guard control(controlLock_);
+  followJoinLocked();
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
   double samples = seekTargetSamples_.load();
-  if (state_.load() != PlayerState::Stopped) samples += output_->playedFrames();
+  if (state_.load() != PlayerState::Stopped) {
+    const uint32_t played = output_->playedFrames();
+    const uint32_t start = songStartFrame_.load();
+    if (played > start) samples += played - start;
+  }
   return clampedMs(samples * 1000.0 / streamInfo_.sampleRate);
 }
 
+// The switch from the song heard to the one that follows happens under both
+// locks, so a seek or a query sees one song whole; whichever thread notices
+// the device past the join first makes it.
+void Player::followJoinLocked() {
+  if (!joinPending_.load() || seekPending_.load()) return;
+  if (output_->playedFrames() < joinFrame_) return;
+  std::lock_guard decode(decodeLock_);
+  if (!joinPending_.load() || seekPending_.load()) return;
+  source_->runEnded();
+  for (auto& source : sources_[currentSet_]) source->close();
+  currentSet_ = 1 - currentSet_;
+  source_ = next_.source;
+  kind_ = next_.kind;
+  streamInfo_ = next_.info;
+  totalSamples_ = next_.totalSamples;
+  next_ = Song{};
+  armedPath_.clear();  // taken: what follows the new song is named anew
+  armAwaited_ = true;
+  seekTargetSamples_.store(0);
+  songStartFrame_.store(joinFrame_);
+  joinPending_.store(false);
+  post(MsgSongChanged, 0, 0);
+}
+
 int32_t Player::duration() const {
+  std::lock_guard control(controlLock_);
   if (kind_ == SourceKind::None || streamInfo_.sampleRate <= 0) return 0;
   return clampedMs(static_cast<double>(totalSamples_) / streamInfo_.sampleRate * 1000.0);
 }
@@ -222,7 +288,8 @@ void Player::setVolume(uint32_t level) {
 void Player::setEqualizer(const EqualizerSettings& settings) {
   equalizer_ = settings;
   preamp_.set(settings.enabled, settings.preamp);
-  for (auto& source : sources_) source->setEqualizer(settings);
+  for (auto& set : sources_)
+    for (auto& source : set) source->setEqualizer(settings);
 }
 
 bool Player::setOutputSettings(const OutputSettings& settings) {
@@ -244,7 +311,7 @@ OutputSettings Player::getOutputSettings() const {
 
 std::vector<std::u16string> Player::filePatterns() const {
   std::vector<std::u16string> patterns;
-  for (const auto& source : sources_) source->addFilePatterns(patterns);
+  for (const auto& source : sources_[0]) source->addFilePatterns(patterns);
   return patterns;
 }
 

@@ -8,6 +8,13 @@
 // sources only fill free space and reach the Player through its DecoderClient.
 // The audio device's thread only touches the OutputQueue.
 //
+// Songs without a gap: the path armed with armNext is opened by the decoding
+// thread when the current song's data ends, in a second set of sources, and
+// its blocks follow the current song's in the same queue when both have the
+// same output format. Until the device plays the first of them, every
+// operation and every query is about the song heard; then the Player takes the
+// new song as current and posts MsgSongChanged.
+//
 // Lock order: controlLock_, then decodeLock_, then the OutputQueue's deviceLock
 // and queueLock; a source's own locks are taken innermost.
 
@@ -50,6 +57,10 @@ class Player : private DecoderClient {
   void setNotifyWindow(platform::MessageSink* window);
   bool open(const std::u16string& path);
   void close();
+  // The song to follow the current one without a gap (empty: none). Another
+  // path than the one armed, while a song already follows in the queue unheard,
+  // takes that song out again: the current one plays on where it is heard.
+  void armNext(const std::u16string& path);
   bool play();
   void pause();
   void stop();
@@ -67,9 +78,10 @@ class Player : private DecoderClient {
   std::vector<std::u16string> filePatterns() const;
 
   PlayerState state() const { return state_.load(); }
-  SourceKind kind() const { return kind_; }
-  const StreamInfo& streamInfo() const { return streamInfo_; }
-  uint32_t totalSamples() const { return totalSamples_; }
+  // The song heard (or the one loaded).
+  SourceKind kind() const;
+  StreamInfo streamInfo() const;
+  uint32_t totalSamples() const;
 
  private:
   friend struct PlayerTestPeer;  // tests look at the output queue
@@ -82,6 +94,26 @@ class Player : private DecoderClient {
     uint8_t* freeSpace() const { return block->data + (capacity - spaceLeft); }
     uint32_t filled() const { return static_cast<uint32_t>(capacity - spaceLeft); }
   };
+
+  // A source opened for a song and what it told of itself.
+  struct Song : DecoderClient {
+    Source* source = nullptr;
+    SourceKind kind = SourceKind::None;
+    StreamInfo info{};
+    uint32_t totalSamples = 0;
+    void setStreamInfo(const StreamInfo& i, uint32_t total) override {
+      info = i;
+      totalSamples = total;
+    }
+    void sought(uint32_t) override {}  // never sought before it is heard
+  };
+  // The format the run's output opened with.
+  struct RunFormat {
+    uint32_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint32_t bitsPerSample = 0;
+  };
+  enum class Join { Joined, NotJoined, Interrupted };
 
   explicit Player(PlayerSetup& setup);
   // DecoderClient, for the current source.
@@ -96,6 +128,9 @@ class Player : private DecoderClient {
   void joinThreadLocked();
   bool startRunLocked();
   bool seekLocked(int32_t ms);
+  // Caller holds controlLock_. Once the device has played the first block of
+  // the song that follows, that song becomes the current one.
+  void followJoinLocked();
 
   // ---- The decoding thread (decoding_thread.cpp) ----
   void threadProcedure();
@@ -104,6 +139,20 @@ class Player : private DecoderClient {
   // The decoding loop of the current source, until its data ends, a stop is
   // asked for or it fails.
   DecodeResult decodeLoop();
+  // At the end of the decoding source's data: opens the armed song and goes on
+  // decoding it, when it opens with the run's format.
+  Join joinNextSong();
+  // Waits (polling) until an earlier join has been heard; false when a stop,
+  // a seek or a lost device cuts the wait short.
+  bool waitForJoinHeard();
+  // Waits (polling, for a while at most) until armNext has named the song
+  // after one that has just become current; false as waitForJoinHeard.
+  bool waitForArm();
+  // Whether the device has reached the pending join, and taking the new song
+  // as current when it has.
+  void followJoin();
+  // Decoding thread, under decodeLock: the song that was to follow goes.
+  void dropNextSong();
   // Takes a free block (waiting for the device) when none is held.
   bool ensureBlock();  // false: the device is lost
   // Hands the held block on with its filled bytes and forgets it.
@@ -123,7 +172,10 @@ class Player : private DecoderClient {
 
   std::unique_ptr<platform::AudioBackend> audio_;
   std::unique_ptr<OutputQueue> output_;
-  std::vector<std::unique_ptr<Source>> sources_;  // open order; fixed after create
+  // Two sets of sources in open order, fixed after create: the current song's
+  // and the one the next song opens in. The second holds the kinds that can
+  // have a second file open (Source::makeSibling).
+  std::vector<std::unique_ptr<Source>> sources_[2];
 
   // controlLock_ serialises open, close, play, pause, stop, seek, position and
   // the decoding thread's preparation of the output.
@@ -132,12 +184,30 @@ class Player : private DecoderClient {
   // on seekPending, and by seek while the source moves.
   std::recursive_mutex decodeLock_;
 
-  // Current source: written on the UI thread under controlLock_ while no run is
-  // alive; read by the decoding thread of a run.
+  // The current source (the song heard) and its set: written on the UI thread
+  // under controlLock_ while no run is alive, and when a joined song is heard
+  // (followJoinLocked, either thread) under controlLock_ and decodeLock_. The
+  // UI thread reads them under controlLock_; the decoding thread under either.
   SourceKind kind_ = SourceKind::None;
   Source* source_ = nullptr;
   StreamInfo streamInfo_{};
   uint32_t totalSamples_ = 0;
+  size_t currentSet_ = 0;
+  // The path armNext gave (the song after the current one), and whether the
+  // current song changed since, so that the one after it has not been named
+  // yet: UI thread and decoding thread, under controlLock_.
+  std::u16string armedPath_;
+  bool armAwaited_ = false;
+  // The song opened to follow the current one, and the frame count (since the
+  // device's open or reset) where its first block starts: set by the decoding
+  // thread under both locks, read and cleared under decodeLock_ (the switch
+  // reads joinFrame_ first under controlLock_).
+  Song next_;
+  uint32_t joinFrame_ = 0;
+  std::atomic<bool> joinPending_{false};
+  // Device frames before the current song's first frame (a joined song starts
+  // mid-stream); with seekTargetSamples_ it gives the position.
+  std::atomic<uint32_t> songStartFrame_{0};
 
   std::atomic<PlayerState> state_{PlayerState::Stopped};  // UI and decoding threads
   std::atomic<platform::MessageSink*> notifyWindow_{nullptr};
@@ -149,7 +219,9 @@ class Player : private DecoderClient {
   // Set by the decoding thread as its run starts, read by seek: the thread may
   // run below normal while the queue fills because it can be raised again.
   std::atomic<bool> lowerWhileFilling_{false};
-  RunBlock runBlock_;  // decoding thread only
+  RunBlock runBlock_;           // decoding thread only
+  Source* decoding_ = nullptr;  // decoding thread only: the source being decoded
+  RunFormat runFormat_;         // decoding thread only
 
   EqualizerSettings equalizer_{};  // UI thread
   Preamp preamp_;

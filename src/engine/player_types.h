@@ -55,7 +55,10 @@ enum class DecodeResult : int32_t { EndOfData = 0, StopRequested = 1, Failure = 
 // state (0 with every other state). Failed is 1, as the failure flag was.
 enum class RunEnd : int32_t { DataEnded = 0, Failed = 1, StopAsked = 2 };
 
-// The one message the Player posts to its notify window.
+// The messages the Player posts to its notify window.
 inline constexpr uint32_t MsgStateChanged = 11025;  // first: PlayerState, second: RunEnd
+// The device has played the first sample of the song armed to follow: it is
+// the current song now (no parameters).
+inline constexpr uint32_t MsgSongChanged = 11026;
 
 }  // namespace qv::engine

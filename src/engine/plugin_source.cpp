@@ -17,16 +17,40 @@ uint32_t toSampleCount(double samples) {
 
 }  // namespace
 
-PluginSource::PluginSource(const std::u16string& folder) : plugins_(loadPlugins(folder)) {}
+PluginSource::PluginSource(const std::u16string& folder)
+    : plugins_(std::make_shared<SharedPlugins>()) {
+  plugins_->list = loadPlugins(folder);
+  plugins_->holders.assign(plugins_->list.size(), nullptr);
+}
+
+PluginSource::PluginSource(std::shared_ptr<SharedPlugins> plugins)
+    : plugins_(std::move(plugins)), sibling_(true) {}
 
 PluginSource::~PluginSource() {
   close();
-  unloadPlugins(plugins_);
+}
+
+std::unique_ptr<Source> PluginSource::makeSibling() const {
+  return std::unique_ptr<Source>(new PluginSource(plugins_));
 }
 
 DecoderPlugin* PluginSource::current() const {
-  if (currentPlugin_ < 0 || static_cast<size_t>(currentPlugin_) >= plugins_.size()) return nullptr;
-  return plugins_[static_cast<size_t>(currentPlugin_)].get();
+  if (currentPlugin_ < 0 || static_cast<size_t>(currentPlugin_) >= plugins_->list.size())
+    return nullptr;
+  return plugins_->list[static_cast<size_t>(currentPlugin_)].get();
+}
+
+bool PluginSource::claim(size_t index) {
+  std::lock_guard lock(plugins_->lock);
+  const PluginSource*& holder = plugins_->holders[index];
+  if (holder && holder != this) return false;
+  holder = this;
+  return true;
+}
+
+void PluginSource::release(size_t index) {
+  std::lock_guard lock(plugins_->lock);
+  if (plugins_->holders[index] == this) plugins_->holders[index] = nullptr;
 }
 
 // The output opens with this format, so a plug-in that announces one no device
@@ -39,13 +63,17 @@ bool PluginSource::acceptsInfo(const PluginTrackInfo& info) const {
 }
 
 bool PluginSource::open(const std::u16string& path, DecoderClient& client) {
-  for (size_t i = 0; i < plugins_.size(); ++i) {
-    DecoderPlugin& plugin = *plugins_[i];
-    if (!plugin.has(CapOpensFiles)) continue;
+  for (size_t i = 0; i < plugins_->list.size(); ++i) {
+    DecoderPlugin& plugin = *plugins_->list[i];
+    if (!plugin.has(CapOpensFiles) || !claim(i)) continue;
     PluginTrackInfo info{};
-    if (plugin.table().openFile(path.c_str(), &info) == 0) continue;
+    if (plugin.table().openFile(path.c_str(), &info) == 0) {
+      release(i);
+      continue;
+    }
     if (!acceptsInfo(info)) {
       plugin.table().close();
+      release(i);
       continue;
     }
     StreamInfo stream;
@@ -104,7 +132,10 @@ void PluginSource::rewind(DecoderClient&) {
 }
 
 void PluginSource::close() {
-  if (DecoderPlugin* plugin = current()) plugin->table().close();
+  if (DecoderPlugin* plugin = current()) {
+    plugin->table().close();
+    release(static_cast<size_t>(currentPlugin_));
+  }
   currentPlugin_ = -1;
   pluginBits_ = 0;
   sampleRate_ = 0;
@@ -112,14 +143,15 @@ void PluginSource::close() {
 }
 
 void PluginSource::setEqualizer(const EqualizerSettings& settings) {
+  if (sibling_) return;  // the plug-ins it shares hear it from the first source
   int32_t values[DecoderEqualizerValues] = {settings.enabled, settings.preamp};
   for (size_t i = 0; i < settings.band.size(); ++i) values[2 + i] = settings.band[i];
-  for (const auto& plugin : plugins_)
+  for (const auto& plugin : plugins_->list)
     if (plugin->has(CapOwnEqualizer)) plugin->table().setEqualizer(values);
 }
 
 void PluginSource::addFilePatterns(std::vector<std::u16string>& patterns) const {
-  for (const auto& plugin : plugins_)
+  for (const auto& plugin : plugins_->list)
     patterns.insert(patterns.end(), plugin->filePatterns().begin(), plugin->filePatterns().end());
 }
 

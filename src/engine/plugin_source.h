@@ -4,7 +4,10 @@
 // unloaded with it; each file is offered to them before any other kind.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/plugin_loader.h"
 #include "engine/source.h"
@@ -24,6 +27,9 @@ class PluginSource : public Source {
   bool seek(int32_t ms, DecoderClient& client) override;
   void rewind(DecoderClient& client) override;
   void close() override;
+  // Shares the plug-ins. A plug-in holds one file at a time, so neither
+  // sibling offers a file to a plug-in that holds the other's.
+  std::unique_ptr<Source> makeSibling() const override;
   uint32_t bitsPerSample() const override { return pluginBits_; }
   // Only plug-ins that leave the equalizer to the Player.
   bool takesPreamp() const override;
@@ -40,7 +46,7 @@ class PluginSource : public Source {
   // current or not.
   void setEqualizer(const EqualizerSettings& settings) override;
 
-  size_t pluginCount() const { return plugins_.size(); }
+  size_t pluginCount() const { return plugins_->list.size(); }
   // Index into the load order of the plug-in that opened the file, or -1.
   int32_t currentPlugin() const { return currentPlugin_; }
 
@@ -53,9 +59,24 @@ class PluginSource : public Source {
     uint32_t space = 0;
   };
 
+  // The plug-ins of a source and its sibling, unloaded when both have gone.
+  struct SharedPlugins {
+    PluginList list;  // load order; fixed from creation to destruction
+    // Per plug-in, the source whose file it holds (null: none). Guarded by
+    // lock: the sibling opens and closes on the decoding thread.
+    std::mutex lock;
+    std::vector<const PluginSource*> holders;
+    ~SharedPlugins() { unloadPlugins(list); }
+  };
+
+  explicit PluginSource(std::shared_ptr<SharedPlugins> plugins);
   DecoderPlugin* current() const;
   bool acceptsInfo(const PluginTrackInfo& info) const;
-  PluginList plugins_;  // load order; fixed from creation to destruction
+  // Takes plug-in index for this source; false when the sibling holds it.
+  bool claim(size_t index);
+  void release(size_t index);
+  std::shared_ptr<SharedPlugins> plugins_;
+  const bool sibling_ = false;  // made by makeSibling
   // Written on the UI thread under controlLock while no run is alive; read by
   // the decoding thread during a run.
   int32_t currentPlugin_ = -1;

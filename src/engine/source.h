@@ -6,6 +6,7 @@
 // space, scales, hands them on, acts on seeks and stops, and ends the run.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ class Source {
   virtual ~Source() = default;
   virtual SourceKind kind() const = 0;
 
-  // UI thread, under controlLock, with every source closed. On success the
-  // source has given the client its stream info and total samples.
+  // Under controlLock, with every source of its set closed: on the UI thread,
+  // or on the decoding thread for the song that follows without a gap. On
+  // success the source has given the client its stream info and total samples.
   virtual bool open(const std::u16string& path, DecoderClient& client) = 0;
   // UI thread, under controlLock and decodeLock; ms lies inside the source. A
   // success tells the client the sample reached.
@@ -28,7 +30,14 @@ class Source {
   // Decoding thread at the end of a run, under decodeLock: back to the start.
   virtual void rewind(DecoderClient& client) = 0;
   // UI thread, under controlLock, with no run alive; whatever the current kind.
+  // Also on the decoding thread for a source it opened for the song that
+  // follows, and once the song that followed it is heard.
   virtual void close() = 0;
+
+  // Another object of this kind, able to hold a second file while this one
+  // holds the first (the song that follows without a gap); none when the kind
+  // plays one file at a time. Made once, at the Player's creation.
+  virtual std::unique_ptr<Source> makeSibling() const { return nullptr; }
 
   // Bits per sample of the PCM the source delivers.
   virtual uint32_t bitsPerSample() const { return 16; }

@@ -27,6 +27,7 @@ class WavSource : public Source {
   bool seek(int32_t ms, DecoderClient& client) override;
   void rewind(DecoderClient& client) override;
   void close() override;
+  std::unique_ptr<Source> makeSibling() const override { return std::make_unique<WavSource>(); }
   uint32_t bitsPerSample() const override { return pcm_.bitsPerSample; }
   bool startDecoding(uint32_t blockCapacity) override;
   // PCM: one read of the free space, at most the data left. Other tags: the

@@ -31,6 +31,9 @@ class Mp3FileSource : public engine::Source {
   bool seek(int32_t ms, engine::DecoderClient& client) override;
   void rewind(engine::DecoderClient& client) override;
   void close() override;
+  std::unique_ptr<engine::Source> makeSibling() const override {
+    return std::make_unique<Mp3FileSource>();
+  }
   // The equalizer and the preamplifier act inside the decoder.
   bool takesPreamp() const override { return false; }
   void runStarting() override { decoder_.create(); }

@@ -3,6 +3,7 @@
 // straight into the output blocks, seekable to the sample.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/source.h"
@@ -20,6 +21,9 @@ class OggFileSource : public engine::Source {
   bool seek(int32_t ms, engine::DecoderClient& client) override;
   void rewind(engine::DecoderClient& client) override;
   void close() override;
+  std::unique_ptr<engine::Source> makeSibling() const override {
+    return std::make_unique<OggFileSource>();
+  }
   // Finds the least room a read decodes into for blocks of this size; a block
   // is handed on once less is free.
   bool startDecoding(uint32_t blockCapacity) override;

@@ -149,13 +149,13 @@ TEST_F(MainWindowControllerTest, TheOptionsFileSwapsAAndB) {
 }
 
 TEST_F(MainWindowControllerTest, BClosesTheEqualizerAndADialog) {
-  const auto openFromMenu = [&](app::MainMenuRow row) {
+  const auto openFromMenu = [&](app::MainMenuAction action) {
     press(PadButton::Start);
-    for (int i = 0; i <= static_cast<int>(row); ++i) press(PadButton::Down);
+    for (int i = 0; i <= app::mainMenuRow(action); ++i) press(PadButton::Down);
     press(PadButton::A);
   };
   ASSERT_TRUE(startWithPad());
-  openFromMenu(app::MainMenuRow::Equalizer);
+  openFromMenu(app::MainMenuAction::Equalizer);
   ASSERT_NE(dialogs::equalizerView(), nullptr);
   press(PadButton::B);
   platform::pumpMessages();
@@ -179,7 +179,7 @@ TEST_F(MainWindowControllerTest, BClosesTheEqualizerAndADialog) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     visit.arm();
   });
-  openFromMenu(app::MainMenuRow::Settings);
+  openFromMenu(app::MainMenuAction::Settings);
   armer.join();
   ASSERT_TRUE(visit.seen());
   EXPECT_EQ(window_->settings().leftSoftKeyAction,

@@ -52,6 +52,7 @@ void PlaylistControl::startPlayer() {
 void PlaylistControl::stopOwnRun() {
   reportsToIgnore_ = unreportedRuns_;
   player_.close();
+  armedIndex_ = -1;
 }
 
 bool PlaylistControl::playEntry() {
@@ -63,6 +64,8 @@ bool PlaylistControl::playEntry() {
     if (player_.open(playlist_.entry(playingIndex_))) {
       playlist_.setCurrent(playingIndex_);
       continueLongEntry(playlist_.entry(playingIndex_));
+      shufflePick_ = -1;
+      armFollowing();  // before the run starts, however short the song
       startPlayer();
       refreshDisplay();
       if (dropped) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -97,11 +100,14 @@ bool PlaylistControl::playEntryAt(int32_t index) {
 }
 
 bool PlaylistControl::append(std::u16string path) {
-  return playlist_.append(std::move(path));
+  if (!playlist_.append(std::move(path))) return false;
+  armFollowing();  // the playing entry may have been the last
+  return true;
 }
 
 void PlaylistControl::select(int32_t index) {
   playlist_.setCurrent(index);
+  armFollowing();
   refreshDisplay();
 }
 
@@ -109,15 +115,20 @@ void PlaylistControl::replaceEntries(std::vector<std::u16string> entries, int32_
                                      int32_t playing) {
   playlist_.assign(std::move(entries), selected);
   playingIndex_ = playing;
+  shufflePick_ = -1;
+  armFollowing();
   refreshDisplay();
 }
 
 void PlaylistControl::setShuffle(bool on) {
   shuffle_ = on;
+  shufflePick_ = -1;
+  armFollowing();
 }
 
 void PlaylistControl::setRepeat(bool on) {
   repeat_ = on;
+  armFollowing();
 }
 
 void PlaylistControl::stepPrevious(bool startAtOnce) {
@@ -138,12 +149,14 @@ void PlaylistControl::step(int32_t direction, bool startAtOnce) {
     playingIndex_ = playlist_.current();
     playEntry();
   }
+  armFollowing();
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
 void PlaylistControl::choose(int32_t index) {
   if (!playlist_.holds(index)) return;
   playlist_.setCurrent(index);
+  armFollowing();
   showNewCurrent(kArtDelayAfterStepMs);
 }
 
@@ -179,6 +192,7 @@ void PlaylistControl::showPlaying() {
   if (playingIndex_ < 0) return;
   const bool moved = playlist_.current() != playingIndex_;
   playlist_.setCurrent(playingIndex_);
+  armFollowing();
   refreshDisplay();
   screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
   if (moved) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
@@ -193,22 +207,63 @@ void PlaylistControl::advanceAfterTrack() {
                                    redraw::TitleTexts | redraw::PlaylistControls);
     return;
   }
-  int32_t next = playlist_.current();
-  if (!shuffle_)
-    next = playlist_.current() + 1;
-  else if (playlist_.count() > 1)
-    next = randomOtherEntry(playlist_.current());
-  playlist_.setCurrent(next);
-  if (!playlist_.holds(next)) {
+  const int32_t next = entryAfterTrack();
+  if (next < 0) {
     playlist_.setCurrent(0);
-    if (!repeat_) {
-      endOfList();
-      return;
-    }
+    endOfList();
+    return;
   }
-  playingIndex_ = playlist_.current();
+  playlist_.setCurrent(next);
+  playingIndex_ = next;
   playEntry();
   showNewCurrent(kArtDelayAfterAdvanceMs);
+}
+
+int32_t PlaylistControl::entryAfterTrack() {
+  if (playingIndex_ != playlist_.current()) return playlist_.current();  // the user chose it
+  int32_t next = playlist_.current();
+  if (!shuffle_) {
+    next = playlist_.current() + 1;
+  } else if (playlist_.count() > 1) {
+    if (!playlist_.holds(shufflePick_) || shufflePick_ == playlist_.current())
+      shufflePick_ = randomOtherEntry(playlist_.current());
+    next = shufflePick_;
+  }
+  if (playlist_.holds(next)) return next;
+  return repeat_ && !playlist_.empty() ? 0 : -1;
+}
+
+// A long entry with a kept place is not armed: it opens after the run ends,
+// as any entry did, and continues there.
+void PlaylistControl::armFollowing() {
+  int32_t next = playlist_.holds(playingIndex_) ? entryAfterTrack() : -1;
+  if (playlist_.holds(next) && resume_ && resume_->mayResume(-1, playlist_.entry(next))) next = -1;
+  armedIndex_ = playlist_.holds(next) ? next : -1;
+  player_.armNext(armedIndex_ >= 0 ? playlist_.entry(armedIndex_) : std::u16string());
+}
+
+// Like advanceAfterTrack, but the Player already plays the entry: only what
+// shows it moves on.
+void PlaylistControl::songChanged() {
+  if (reportsToIgnore_ > 0) return;  // announced before a stop this object asked for
+  if (!playlist_.holds(armedIndex_)) return;
+  if (resume_) {
+    resume_->finished();
+    resume_->arrived(playlist_.entry(armedIndex_));
+  }
+  const bool chosen = playingIndex_ != playlist_.current();
+  playingIndex_ = armedIndex_;
+  shufflePick_ = -1;
+  if (chosen) {
+    refreshDisplay();
+    screen_.requestIndicatorRedraw(Indicator::Playing,
+                                   redraw::TitleTexts | redraw::PlaylistControls);
+  } else {
+    playlist_.setCurrent(playingIndex_);
+    showNewCurrent(kArtDelayAfterAdvanceMs);
+  }
+  screen_.refreshPlaylistEditor();
+  armFollowing();
 }
 
 // Uniform over the entries other than previous with a single draw, so a poor
@@ -224,6 +279,7 @@ void PlaylistControl::endOfList() {
   leaveLoadedEntry();
   playingIndex_ = -1;
   player_.close();
+  armedIndex_ = -1;
   screen_.setSliderValue(face::SliderValue::ProgressValue, 0.0);
   refreshDisplay();
   screen_.requestIndicatorRedraw(Indicator::Playing,
@@ -258,6 +314,7 @@ bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings
   const bool taken = player_.setOutputSettings(settings);
   // A song that does not open again leaves the Player without a source.
   if (reopen && playlist_.holds(playingIndex_) && player_.open(playlist_.entry(playingIndex_))) {
+    armFollowing();
     player_.seek(position);
     if (state == engine::PlayerState::Playing) startPlayer();
   } else {

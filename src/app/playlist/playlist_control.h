@@ -4,7 +4,13 @@
 // so the user can pick the next song while one plays.
 //
 // Thread: user-interface thread only. The Player's threads reach this only
-// through MsgStateChanged, which the main window hands to playerStateChanged.
+// through MsgStateChanged and MsgSongChanged, which the main window hands to
+// playerStateChanged and songChanged.
+//
+// The entry that would play next is armed in the Player (Player::armNext)
+// whenever the choice may have changed, so that it follows the playing one
+// without a gap; playingIndex and current move on only when the Player says
+// the new song is heard.
 // Every operation refreshes the title texts and the indicators AtFirst, AtLast
 // and Playing, and requests its own repaint.
 
@@ -79,6 +85,9 @@ class PlaylistControl {
   // why the run ended, with the stopped state. Only a run of the entry loaded
   // now whose data ended moves on to the next entry.
   void playerStateChanged(engine::PlayerState state, engine::RunEnd end);
+  // The main window's handling of MsgSongChanged: the armed entry is heard now
+  // and is the playing (and, as after a track, the current) one.
+  void songChanged();
   // Stops for good and unloads (the sleep timer, and the editor when it
   // removes the playing entry).
   void stopForRemoval();
@@ -107,6 +116,11 @@ class PlaylistControl {
   void startPlayer();
   void stopOwnRun();
   void advanceAfterTrack();
+  // The entry advanceAfterTrack would play now; -1 for none.
+  int32_t entryAfterTrack();
+  // Arms the Player with the entry that would play next (none while nothing
+  // plays, or for a long entry that continues at a kept place).
+  void armFollowing();
   // After a failed open: the entry at playingIndex goes; false when nothing is left to try.
   bool dropPlayingEntry();
   void step(int32_t direction, bool startAtOnce);
@@ -128,6 +142,11 @@ class PlaylistControl {
   int32_t reportsToIgnore_ = 0;
   Playlist playlist_;
   int32_t playingIndex_ = -1;
+  // The entry armed to follow the playing one (-1: none), and the shuffle
+  // draw for it, kept until another entry plays or the list changes so that
+  // arming again does not choose again.
+  int32_t armedIndex_ = -1;
+  int32_t shufflePick_ = -1;
   bool shuffle_ = false;
   bool repeat_ = false;
   TagLookup tagsOf_;

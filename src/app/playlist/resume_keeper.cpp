@@ -48,6 +48,14 @@ void ResumeKeeper::left(int32_t positionMs, int32_t durationMs) {
   loaded_.clear();
 }
 
+void ResumeKeeper::finished() {
+  if (loaded_.empty()) return;
+  const uint64_t check = pathCheck(loaded_);
+  std::erase_if(record_.longEntries,
+                [check](const ResumePlace& p) { return p.pathCheck == check; });
+  loaded_.clear();
+}
+
 void ResumeKeeper::heard(int32_t index, std::u16string_view path, int32_t positionMs,
                          int32_t durationMs) {
   if (index < 0) {

@@ -35,8 +35,11 @@ class ResumeKeeper {
   // Where a long entry being played again continues; 0 for any other.
   int32_t longEntryPlace(std::u16string_view path, int32_t durationMs) const;
 
-  // The Player opened path to play it.
+  // The Player opened path to play it, or went on to it without a gap.
   void arrived(std::u16string path) { loaded_ = std::move(path); }
+  // The entry the Player held played to its end (another followed it without
+  // a gap): a long one gives up its place.
+  void finished();
   // The Player is about to let the entry it holds go at positionMs of
   // durationMs: a long one keeps its place (at 0, its end having been
   // reached, it gives it up).

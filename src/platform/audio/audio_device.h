@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace qv::platform {
 
@@ -97,13 +98,43 @@ struct OfflineAudioMonitor {
   std::atomic<uint32_t> resets{0};           // reset calls on any stream
 };
 
+// A clock turned by hand: streams that play by it play only the frames it
+// has been advanced by, one after the other, whatever real time passes. Any
+// thread.
+class OfflineAudioClock {
+ public:
+  void advance(uint32_t frames) {
+    std::lock_guard lock(mutex_);
+    granted_ += frames;
+  }
+  // Frames played by its streams so far.
+  uint64_t played() const {
+    std::lock_guard lock(mutex_);
+    return played_;
+  }
+  // The device's thread: takes up to frames of what has been granted.
+  uint32_t take(uint32_t frames) {
+    std::lock_guard lock(mutex_);
+    const uint64_t left = granted_ - played_;
+    const uint32_t taken = left < frames ? static_cast<uint32_t>(left) : frames;
+    played_ += taken;
+    return taken;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards both counts
+  uint64_t granted_ = 0;
+  uint64_t played_ = 0;
+};
+
 struct OfflineAudioOptions {
   PcmSink sink;                  // may be empty: the audio is discarded
   uint32_t framesPerSecond = 0;  // playing pace; 0 plays every block as soon as it is due
-  bool noDevice = false;         // hasDevice() answers false
-  int busyOpens = 0;             // the first this many opens answer Busy
-  bool failOpens = false;        // every open answers Failed
-  int loseAfterBlocks = 0;       // > 0: each stream is lost once it has played this many blocks
+  std::shared_ptr<OfflineAudioClock> clock;  // when set, the pace: framesPerSecond is not used
+  bool noDevice = false;                     // hasDevice() answers false
+  int busyOpens = 0;                         // the first this many opens answer Busy
+  bool failOpens = false;                    // every open answers Failed
+  int loseAfterBlocks = 0;  // > 0: each stream is lost once it has played this many blocks
   std::shared_ptr<OfflineAudioMonitor> monitor;  // may be empty
 };
 

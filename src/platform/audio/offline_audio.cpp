@@ -31,7 +31,8 @@ class OfflineAudioDevice final : public AudioDevice {
         framesPerSecond_(options.framesPerSecond),
         stepFrames_(std::max<uint32_t>(1, options.framesPerSecond / kStepsPerSecond)),
         loseAfterBlocks_(options.loseAfterBlocks),
-        monitor_(options.monitor) {}
+        monitor_(options.monitor),
+        clock_(options.clock) {}
 
   ~OfflineAudioDevice() override {
     {
@@ -140,6 +141,10 @@ class OfflineAudioDevice final : public AudioDevice {
         anchored = false;
         continue;
       }
+      if (clock_) {
+        stepByClock(lock);
+        continue;
+      }
       if (framesPerSecond_ == 0) {
         finishFront(lock);
         continue;
@@ -175,6 +180,19 @@ class OfflineAudioDevice final : public AudioDevice {
     return true;
   }
 
+  // Plays what the manual clock grants of the front block, looking again
+  // every millisecond while it grants nothing.
+  void stepByClock(std::unique_lock<std::mutex>& lock) {
+    const uint32_t frames = clock_->take(framesOf(*queue_.front()) - frontFrames_);
+    frontFrames_ += frames;
+    position_ += frames;
+    if (frontFrames_ >= framesOf(*queue_.front())) {
+      finishFront(lock);
+      return;
+    }
+    if (frames == 0) changed_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+
   // Hands the front block to the sink and returns it through the callback,
   // with the lock released for the callback.
   void finishFront(std::unique_lock<std::mutex>& lock) {
@@ -199,6 +217,7 @@ class OfflineAudioDevice final : public AudioDevice {
   const uint32_t stepFrames_;
   const int loseAfterBlocks_;
   const std::shared_ptr<OfflineAudioMonitor> monitor_;
+  const std::shared_ptr<OfflineAudioClock> clock_;
 
   // Guards the fields below. Taken by the caller's thread and the playing
   // thread; never held while a block-done callback runs.
