@@ -188,10 +188,11 @@ Asked askRunningInstance(const sockaddr_un& address, socklen_t length, const std
 
 // Takes the lock that only the running instance holds; -1 when another has it
 // (or the file cannot be made).
-int takeLock(const std::string& path) {
+int takeLock(const std::string& path, bool* heldByAnother = nullptr) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  if (heldByAnother) *heldByAnother = errno == EWOULDBLOCK;
   ::close(fd);
   return -1;
 }
@@ -378,9 +379,12 @@ void SingleInstance::keepName() {
   if (listenFd_ < 0 || !isPrivateFolder(folder_)) return;
   const std::string lockPath = path_ + ".lock";
   if (!sameFile(lockPath, lockFd_)) {
-    const int lock = takeLock(lockPath);
-    if (lock < 0) {  // a later start holds the name now: it answers from here on
-      giveUpName();
+    bool heldByAnother = false;
+    const int lock = takeLock(lockPath, &heldByAnother);
+    if (lock < 0) {
+      // A later start holds the name now: it answers from here on. Anything
+      // else (the folder going away meanwhile) is tried again at the next change.
+      if (heldByAnother) giveUpName();
       return;
     }
     close(lockFd_);
@@ -389,12 +393,20 @@ void SingleInstance::keepName() {
   if (ownsSocketFile()) return;
   sockaddr_un address;
   socklen_t length = 0;
-  ::unlink(path_.c_str());
-  const int fd = addressFor(path_, address, length) ? listenAt(address, length) : -1;
-  if (fd < 0) {
+  if (!addressFor(path_, address, length)) {
     giveUpName();
     return;
   }
+  // The lock is ours, so whatever sits at the name is not another instance's:
+  // a file made there between the unlink and the bind is removed again. A bind
+  // that still fails (the folder going away meanwhile) is tried again at the
+  // next change; the old socket listens until then.
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    ::unlink(path_.c_str());
+    fd = listenAt(address, length);
+  }
+  if (fd < 0) return;
   close(listenFd_);
   listenFd_ = fd;
   socketFile_ = fileIdentity(path_);
@@ -443,11 +455,26 @@ void SingleInstance::serve(const FilesHandler& onRequest) {
   constexpr int kFolderRetryMs = 1000;
   const OwnedFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   int folderWatch = -1;
+  // The folder watched: a folder made again under the name is another one even
+  // before the old one's removal is reported (a socket still bound in it keeps
+  // that report back).
+  const auto folderIdentity = [this] {
+    struct stat info;
+    return ::stat(folder_.c_str(), &info) == 0
+               ? FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}
+               : FileId{};
+  };
+  FileId watched;
   const auto watchFolder = [&] {
     if (folderWatch >= 0) inotify_rm_watch(watch.get(), folderWatch);
     folderWatch =
         watch.get() >= 0 ? inotify_add_watch(watch.get(), folder_.c_str(), kFolderEvents) : -1;
+    watched = folderIdentity();
     keepName();
+  };
+  const auto sameFolder = [&] {
+    const FileId now = folderIdentity();
+    return now.device == watched.device && now.inode == watched.inode;
   };
   watchFolder();
   PendingRequests pending;
@@ -456,7 +483,9 @@ void SingleInstance::serve(const FilesHandler& onRequest) {
     fds.assign({{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {watch.get(), POLLIN, 0}});
     pending.addPollEntries(fds);
     int waitMs = pending.waitMs(nowMs());
-    if (folderWatch < 0 && watch.get() >= 0 && listenFd_ >= 0)
+    // Without the folder, or without the name, it is looked at again each second.
+    const bool lookAgain = listenFd_ >= 0 && (folderWatch < 0 || !ownsSocketFile());
+    if (lookAgain && watch.get() >= 0)
       waitMs = waitMs < 0 ? kFolderRetryMs : std::min(waitMs, kFolderRetryMs);
     const int ready = poll(fds.data(), fds.size(), waitMs);
     if (ready < 0) {
@@ -479,11 +508,11 @@ void SingleInstance::serve(const FilesHandler& onRequest) {
           at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
       }
-      if (folderGone)
+      if (folderGone || !sameFolder())
         watchFolder();
       else
         keepName();
-    } else if (ready == 0 && folderWatch < 0) {
+    } else if (ready == 0 && lookAgain) {
       watchFolder();
     }
     if (listenFd_ < 0 || !(fds[0].revents & POLLIN)) continue;

@@ -504,6 +504,17 @@ TEST_F(SingleInstanceTest, TheRunningInstanceTakesBackItsFilesWhenTheyGo) {
   namespace fs = std::filesystem;
   const std::string folder = runtime().substr(0, runtime().size() - 1);
   const auto remake = [&folder] { return mkdir(folder.c_str(), 0700) == 0; };
+  // The listener may make its files again while the folder is being removed,
+  // as it would under a user's rm -r: removing is repeated until it is gone.
+  const auto removeFolder = [&folder] {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::error_code error;
+      fs::remove_all(folder, error);
+      if (!fs::exists(folder, error)) return true;
+      sleepMs(5);
+    }
+    return false;
+  };
   struct Case {
     const char* what;
     std::function<bool(const std::string& socket)> change;
@@ -515,7 +526,9 @@ TEST_F(SingleInstanceTest, TheRunningInstanceTakesBackItsFilesWhenTheyGo) {
        }},
       {"socket file replaced by a plain file",
        [](const std::string& socket) {
-         return unlink(socket.c_str()) == 0 && bool(std::ofstream(socket) << "x");
+         // In one step: the listener may take the name back between two.
+         const std::string plain = socket + ".plain";
+         return bool(std::ofstream(plain) << "x") && rename(plain.c_str(), socket.c_str()) == 0;
        }},
       {"lock file moved away",
        [](const std::string& socket) {
@@ -530,10 +543,10 @@ TEST_F(SingleInstanceTest, TheRunningInstanceTakesBackItsFilesWhenTheyGo) {
          return rename(folder.c_str(), (folder + ".old").c_str()) == 0 && remake();
        }},
       {"folder removed and made again",
-       [&](const std::string&) { return fs::remove_all(folder) > 0 && remake(); }},
+       [&](const std::string&) { return removeFolder() && remake(); }},
       {"folder made again, private only a moment later",
        [&](const std::string&) {
-         if (fs::remove_all(folder) == 0 || mkdir(folder.c_str(), 0755) != 0) return false;
+         if (!removeFolder() || mkdir(folder.c_str(), 0755) != 0) return false;
          sleepMs(100);  // the listener sees the open folder first
          return chmod(folder.c_str(), 0700) == 0;
        }},
