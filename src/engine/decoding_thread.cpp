@@ -87,6 +87,7 @@ DecodeResult Player::decodeLoop() {
   uint32_t handOnBelow = 0;
   bool preamp = false;
   uint32_t bits = 0;
+  bool ended = false;  // the source's data ended and no song was joined
   for (;;) {
     if (source != decoding_) {
       source = decoding_;
@@ -108,6 +109,10 @@ DecodeResult Player::decodeLoop() {
       std::lock_guard decode(decodeLock_);
       if (seekPending_.load()) {
         acknowledgeSeek();
+        // A source whose data had ended decodes again only once started anew,
+        // as after a seek that arrives while draining.
+        if (ended) source = nullptr;
+        ended = false;
         continue;
       }
       result = source->fill(runBlock_.freeSpace(), static_cast<uint32_t>(runBlock_.spaceLeft));
@@ -120,6 +125,7 @@ DecodeResult Player::decodeLoop() {
     if (result.status == FillStatus::EndOfData) {
       const Join join = joinNextSong();
       if (join == Join::NotJoined) return DecodeResult::EndOfData;
+      ended = join == Join::Interrupted;
       continue;  // the next song, or a stop or seek to act on
     }
     if (result.status == FillStatus::Failure) return DecodeResult::Failure;

@@ -269,6 +269,18 @@ class InProcessPlayer {
   bool created_ = false;
 };
 
+// The exit code of pid once it ended within ms (-1 for a signal); none before.
+std::optional<int> exitOf(pid_t pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (Clock::now() < end);
+  return std::nullopt;
+}
+
 TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
   InProcessPlayer player(folder_.path16(), bus_.address());
   ASSERT_TRUE(player.created());
@@ -385,16 +397,7 @@ TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
              // A home without a music folder: a first start's browser opens it.
              "HOME=" + folder_.path(), "XDG_CONFIG_HOME=" + folder_.path() + ".config"});
   ASSERT_GT(pid, 0);
-  const auto ended = [pid](int ms) -> std::optional<int> {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
-    return std::nullopt;
-  };
+  const auto ended = [pid](int ms) { return exitOf(pid, ms); };
   const bool taken = nameTaken({});
   if (!taken) {
     ::kill(pid, SIGKILL);
@@ -663,18 +666,6 @@ TEST_F(MediaControlsE2e, EveryMemberAnswersAsTheFaceShowsAndAnnouncesItsChanges)
   ASSERT_TRUE(
       client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", root + ".Raise"}, pump));
   EXPECT_TRUE(player.pumpUntil([&] { return platform::activeWindow() == w.window(); }));
-}
-
-// The exit code of pid once it ended within ms (-1 for a signal); none before.
-std::optional<int> exitOf(pid_t pid, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  } while (Clock::now() < end);
-  return std::nullopt;
 }
 
 // Whether a socket file of that path listens (the table ends each line with it).

@@ -68,16 +68,21 @@ class BusyThreads {
   std::thread threads_[2];
 };
 
+// The decode tool's PCM of song, its WAV header dropped; empty when it fails.
+std::vector<uint8_t> decodedPcm(const std::string& folder, const std::string& song) {
+  if (runProgram("quorvane-decode", song + " " + folder + "reference.wav").exitCode != 0) return {};
+  const std::vector<uint8_t> wav = readFileBytes(folder + "reference.wav");
+  if (wav.size() <= 44) return {};
+  return {wav.begin() + 44, wav.end()};
+}
+
 TEST(PulsePlayback, TwentySecondsFromTheSinkMonitorEqualTheDecodeToolsPcmUnderLoad) {
   TempFolder folder;
   ASSERT_TRUE(folder.created());
   const std::string song = makeSong(folder.path(), 23);
   ASSERT_FALSE(song.empty());
-  ASSERT_EQ(runProgram("quorvane-decode", song + " " + folder.path() + "reference.wav").exitCode,
-            0);
-  const std::vector<uint8_t> wav = readFileBytes(folder.path() + "reference.wav");
-  ASSERT_GT(wav.size(), 44u);
-  const std::vector<uint8_t> reference(wav.begin() + 44, wav.end());
+  const std::vector<uint8_t> reference = decodedPcm(folder.path(), song);
+  ASSERT_FALSE(reference.empty());
 
   PulseServer server(folder.path());
   ASSERT_TRUE(server.ready());
@@ -162,11 +167,8 @@ TEST(PulsePlayback, PauseAndSeekAreHeardWithinAboutTheBuffer) {
   ASSERT_TRUE(folder.created());
   const std::string song = makeSong(folder.path(), 8);
   ASSERT_FALSE(song.empty());
-  ASSERT_EQ(runProgram("quorvane-decode", song + " " + folder.path() + "reference.wav").exitCode,
-            0);
-  const std::vector<uint8_t> wav = readFileBytes(folder.path() + "reference.wav");
-  ASSERT_GT(wav.size(), 44u);
-  const std::vector<uint8_t> reference(wav.begin() + 44, wav.end());
+  const std::vector<uint8_t> reference = decodedPcm(folder.path(), song);
+  ASSERT_FALSE(reference.empty());
   constexpr size_t kWindow = 256;  // frames matched to find a place in the song
   constexpr size_t kStep = 441;    // 10 ms
   constexpr int32_t kSeekTo = 6000;
