@@ -168,7 +168,7 @@ bool Player::waitForJoinHeard() {
   for (;;) {
     followJoin();
     if (!joinPending_.load()) return true;
-    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) return false;
+    if (waitCutShort()) return false;
     startHeldDevice();
     platform::sleepMs(kDrainPollMs);
   }
@@ -180,7 +180,7 @@ bool Player::waitForArm() {
     const bool awaited = armAwaited_;
     controlLock_.unlock();
     if (!awaited || waited >= kArmWaitMs) return true;
-    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) return false;
+    if (waitCutShort()) return false;
     startHeldDevice();
     platform::sleepMs(kDrainPollMs);
   }
@@ -207,7 +207,7 @@ bool Player::ensureBlock() {
   if (runBlock_.block) return true;
   while (joinPending_.load() && !output_->waitForFreeBlock(kJoinPollMs)) {
     followJoin();
-    if (stopRequested_.load() || seekPending_.load() || output_->deviceLost()) break;
+    if (waitCutShort()) break;
   }
   runBlock_.block = output_->acquireBlock();
   runBlock_.spaceLeft = runBlock_.capacity;

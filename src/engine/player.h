@@ -151,6 +151,10 @@ class Player : private DecoderClient {
   // Whether the device has reached the pending join, and taking the new song
   // as current when it has.
   void followJoin();
+  // A stop, a seek or a lost device: what cuts a wait of the decoding thread short.
+  bool waitCutShort() const {
+    return stopRequested_.load() || seekPending_.load() || output_->deviceLost();
+  }
   // Decoding thread, under decodeLock: the song that was to follow goes.
   void dropNextSong();
   // Takes a free block (waiting for the device) when none is held.

@@ -26,6 +26,7 @@
 #include "app/playlist/resume_file.h"
 #include "app/settings/settings_file.h"
 #include "platform/system/single_instance.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/temp_folder.h"
 #include "util/utf.h"
@@ -34,6 +35,8 @@ extern char** environ;
 
 using namespace qv;
 namespace fs = std::filesystem;
+using test::exitOf;
+using test::listening;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -111,16 +114,7 @@ class Player {
   void signal(int number) { kill(pid_, number); }
   // The exit code once the child ended within ms (-1 for a signal).
   std::optional<int> waitExit(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!code_) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_)
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      else if (Clock::now() >= end)
-        break;
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!code_) code_ = exitOf(pid_, ms);
     return code_;
   }
 
@@ -128,14 +122,6 @@ class Player {
   pid_t pid_ = -1;
   std::optional<int> code_;
 };
-
-// Whether a socket file of that path listens (the table ends each line with it).
-bool listening(const std::string& path) {
-  std::ifstream table("/proc/net/unix");
-  for (std::string line; std::getline(table, line);)
-    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
-  return false;
-}
 
 TEST(InstalledE2e, AReadOnlyPrefixIsLeftAloneAndSongsFromOutsidePlay) {
   test::TempFolder root;

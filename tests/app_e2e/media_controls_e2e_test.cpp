@@ -33,6 +33,7 @@
 #include "platform/screen/window_system.h"
 #include "platform/system/single_instance.h"
 #include "sources/standard_sources.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
 #include "support/jpeg_builder.h"
@@ -43,6 +44,8 @@ extern char** environ;
 
 using namespace qv;
 namespace fs = std::filesystem;
+using test::exitOf;
+using test::listening;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -269,18 +272,6 @@ class InProcessPlayer {
   bool created_ = false;
 };
 
-// The exit code of pid once it ended within ms (-1 for a signal); none before.
-std::optional<int> exitOf(pid_t pid, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  do {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  } while (Clock::now() < end);
-  return std::nullopt;
-}
-
 TEST_F(MediaControlsE2e, TheBusDrivesThePlayerAndReadsWhatTheFaceShows) {
   InProcessPlayer player(folder_.path16(), bus_.address());
   ASSERT_TRUE(player.created());
@@ -397,11 +388,10 @@ TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
              // A home without a music folder: a first start's browser opens it.
              "HOME=" + folder_.path(), "XDG_CONFIG_HOME=" + folder_.path() + ".config"});
   ASSERT_GT(pid, 0);
-  const auto ended = [pid](int ms) { return exitOf(pid, ms); };
   const bool taken = nameTaken({});
   if (!taken) {
     ::kill(pid, SIGKILL);
-    ended(5000);
+    exitOf(pid, 5000);
   }
   ASSERT_TRUE(taken);
   EXPECT_TRUE(call("Next", {}));  // selects the second entry; nothing plays
@@ -412,10 +402,10 @@ TEST_F(MediaControlsE2e, QuitWritesBothFilesAndEndsWithZero) {
   EXPECT_TRUE(client(
       {std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"},
       {}));
-  const std::optional<int> code = ended(10000);
+  const std::optional<int> code = exitOf(pid, 10000);
   if (!code) {
     ::kill(pid, SIGKILL);
-    ended(5000);
+    exitOf(pid, 5000);
   }
   EXPECT_EQ(code, 0);
   const auto text = [](const std::vector<uint8_t>& bytes) {
@@ -666,14 +656,6 @@ TEST_F(MediaControlsE2e, EveryMemberAnswersAsTheFaceShowsAndAnnouncesItsChanges)
   ASSERT_TRUE(
       client({std::string("--dest=") + kName, "/org/mpris/MediaPlayer2", root + ".Raise"}, pump));
   EXPECT_TRUE(player.pumpUntil([&] { return platform::activeWindow() == w.window(); }));
-}
-
-// Whether a socket file of that path listens (the table ends each line with it).
-bool listening(const std::string& path) {
-  std::ifstream table("/proc/net/unix");
-  for (std::string line; std::getline(table, line);)
-    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
-  return false;
 }
 
 // Without a session bus the executable starts, works and ends as with one,

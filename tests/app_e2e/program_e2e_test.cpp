@@ -44,6 +44,7 @@
 #include "platform/system/single_instance.h"
 #include "skin/skin_model.h"
 #include "sources/standard_sources.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/headless_ui.h"
 #include "support/plain_ov_read.h"
@@ -55,6 +56,7 @@ extern char** environ;
 
 using namespace qv;
 namespace fs = std::filesystem;
+using test::listening;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -184,14 +186,6 @@ class Child {
 };
 
 // Whether a process listens on the abstract UNIX socket of that name.
-// Whether a socket file of that path listens (the table ends each line with it).
-bool listening(const std::string& path) {
-  std::ifstream table("/proc/net/unix");
-  for (std::string line; std::getline(table, line);)
-    if (line.size() > path.size() + 1 && line.ends_with(" " + path)) return true;
-  return false;
-}
-
 std::string socketOf(const std::string& folder) {
   return platform::SingleInstance::socketPath(platform::SingleInstance::runtimeFolder(), folder);
 }

@@ -184,8 +184,7 @@ void PlaylistControl::playOrPause() {
     playingIndex_ = playlist_.current();
     playEntry();
   }
-  refreshDisplay();
-  screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
+  redrawShown();
 }
 
 void PlaylistControl::showPlaying() {
@@ -193,8 +192,7 @@ void PlaylistControl::showPlaying() {
   const bool moved = playlist_.current() != playingIndex_;
   playlist_.setCurrent(playingIndex_);
   armFollowing();
-  refreshDisplay();
-  screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
+  redrawShown();
   if (moved) screen_.startAlbumArtTimer(kArtDelayAfterStepMs);
 }
 
@@ -202,9 +200,7 @@ void PlaylistControl::advanceAfterTrack() {
   if (playingIndex_ != playlist_.current()) {  // the user chose what plays next
     playingIndex_ = playlist_.current();
     playEntry();
-    refreshDisplay();
-    screen_.requestIndicatorRedraw(Indicator::Playing,
-                                   redraw::TitleTexts | redraw::PlaylistControls);
+    redrawShown();
     return;
   }
   const int32_t next = entryAfterTrack();
@@ -255,9 +251,7 @@ void PlaylistControl::songChanged() {
   playingIndex_ = armedIndex_;
   shufflePick_ = -1;
   if (chosen) {
-    refreshDisplay();
-    screen_.requestIndicatorRedraw(Indicator::Playing,
-                                   redraw::TitleTexts | redraw::PlaylistControls);
+    redrawShown();
   } else {
     playlist_.setCurrent(playingIndex_);
     showNewCurrent(kArtDelayAfterAdvanceMs);
@@ -302,8 +296,7 @@ void PlaylistControl::playerStateChanged(engine::PlayerState state, engine::RunE
   }
   // A run that failed (its device lost, its data unreadable) or was stopped
   // from outside keeps its entry loaded for the next Play; the face shows it stopped.
-  refreshDisplay();
-  screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
+  redrawShown();
 }
 
 bool PlaylistControl::applyOutputSettings(const engine::OutputSettings& settings) {
@@ -350,6 +343,11 @@ void PlaylistControl::updateTitleTexts() {
       current, current && tagsOf_ ? tagsOf_(std::u16string(*current)) : std::nullopt);
   screen_.setText(face::TextSlot::TitleText, name.title);
   screen_.setText(face::TextSlot::ArtistText, name.artist);
+}
+
+void PlaylistControl::redrawShown() {
+  refreshDisplay();
+  screen_.requestIndicatorRedraw(Indicator::Playing, redraw::TitleTexts | redraw::PlaylistControls);
 }
 
 void PlaylistControl::refreshDisplay() {

@@ -125,6 +125,8 @@ class PlaylistControl {
   bool dropPlayingEntry();
   void step(int32_t direction, bool startAtOnce);
   void showNewCurrent(uint32_t artDelayMs);
+  // refreshDisplay, and the titles, the controls and the Playing indicator redrawn.
+  void redrawShown();
   int32_t randomOtherEntry(int32_t previous);
   void endOfList();
   // Tells the keeper where the Player's entry is left, while it still holds it.

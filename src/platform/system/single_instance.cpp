@@ -370,9 +370,15 @@ SingleInstance::FileId SingleInstance::fileIdentity(const std::string& path) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
+SingleInstance::FileId SingleInstance::folderIdentity(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 bool SingleInstance::ownsSocketFile() const {
   const FileId now = fileIdentity(path_);
-  return now.inode != 0 && now.device == socketFile_.device && now.inode == socketFile_.inode;
+  return now.inode != 0 && now == socketFile_;
 }
 
 void SingleInstance::keepName() {
@@ -451,31 +457,22 @@ void SingleInstance::serve(const FilesHandler& onRequest) {
   constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                      IN_DONT_FOLLOW;
-  // While the folder is missing it is looked for again this often.
+  // While the folder is missing, or the name is not held, it is looked at again this often.
   constexpr int kFolderRetryMs = 1000;
   const OwnedFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   int folderWatch = -1;
   // The folder watched: a folder made again under the name is another one even
   // before the old one's removal is reported (a socket still bound in it keeps
   // that report back).
-  const auto folderIdentity = [this] {
-    struct stat info;
-    return ::stat(folder_.c_str(), &info) == 0
-               ? FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)}
-               : FileId{};
-  };
   FileId watched;
   const auto watchFolder = [&] {
     if (folderWatch >= 0) inotify_rm_watch(watch.get(), folderWatch);
     folderWatch =
         watch.get() >= 0 ? inotify_add_watch(watch.get(), folder_.c_str(), kFolderEvents) : -1;
-    watched = folderIdentity();
+    watched = folderIdentity(folder_);
     keepName();
   };
-  const auto sameFolder = [&] {
-    const FileId now = folderIdentity();
-    return now.device == watched.device && now.inode == watched.inode;
-  };
+  const auto sameFolder = [&] { return folderIdentity(folder_) == watched; };
   watchFolder();
   PendingRequests pending;
   std::vector<pollfd> fds;

@@ -72,8 +72,11 @@ class SingleInstance {
   struct FileId {
     uint64_t device = 0;
     uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
   };
   static FileId fileIdentity(const std::string& path);
+  // The same for a folder (zeros when it is not there).
+  static FileId folderIdentity(const std::string& path);
   bool ownsSocketFile() const;
   void serve(const FilesHandler& onRequest);
   // Takes the lock and socket files back when something else now sits at
