@@ -42,8 +42,11 @@ DecoderPlugin* PluginSource::current() const {
 
 bool PluginSource::claim(size_t index) {
   std::lock_guard lock(plugins_->lock);
-  const PluginSource*& holder = plugins_->holders[index];
-  if (holder && holder != this) return false;
+  PluginSource*& holder = plugins_->holders[index];
+  if (holder && holder != this) {
+    if (!holder->atEnd_) return false;
+    holder->giveUp();
+  }
   holder = this;
   return true;
 }
@@ -51,6 +54,32 @@ bool PluginSource::claim(size_t index) {
 void PluginSource::release(size_t index) {
   std::lock_guard lock(plugins_->lock);
   if (plugins_->holders[index] == this) plugins_->holders[index] = nullptr;
+}
+
+void PluginSource::giveUp() {
+  current()->table().close();
+  givenUp_ = true;
+  atEnd_ = false;
+}
+
+bool PluginSource::takeFileBack() {
+  const auto index = static_cast<size_t>(currentPlugin_);
+  if (!claim(index)) return false;
+  const DecoderInterface& table = current()->table();
+  PluginTrackInfo info{};
+  if (table.openFile(path_.c_str(), &info) == 0) {
+    release(index);
+    return false;
+  }
+  givenUp_ = false;
+  const bool sameFormat = info.channels == channels_ && info.sampleRate == sampleRate_ &&
+                          static_cast<uint32_t>(info.bitsPerSample) == pluginBits_;
+  if (!sameFormat || (resumeAtMs_ > 0 && table.seek(resumeAtMs_) < 0)) {
+    close();
+    return false;
+  }
+  resumeAtMs_ = 0;
+  return true;
 }
 
 // The output opens with this format, so a plug-in that announces one no device
@@ -84,6 +113,8 @@ bool PluginSource::open(const std::u16string& path, DecoderClient& client) {
     client.setStreamInfo(stream,
                          toSampleCount(static_cast<double>(durationMs) * info.sampleRate * 0.001));
     currentPlugin_ = static_cast<int32_t>(i);
+    path_ = path;
+    channels_ = info.channels;
     pluginBits_ = static_cast<uint32_t>(info.bitsPerSample);
     sampleRate_ = info.sampleRate;
     frameBytes_ = static_cast<uint32_t>(info.channels) * pluginBits_ / 8;
@@ -100,13 +131,19 @@ bool PluginSource::takesPreamp() const {
 // Under decodeLock, like decode, so a seek never runs inside start.
 bool PluginSource::startDecoding(uint32_t) {
   DecoderPlugin* plugin = current();
-  return plugin && plugin->table().start() != 0;
+  if (!plugin || (givenUp_ && !takeFileBack())) return false;
+  return plugin->table().start() != 0;
 }
 
 FillResult PluginSource::fill(uint8_t* destination, uint32_t space) {
+  if (givenUp_) {  // decoding goes on only through startDecoding, which takes it back
+    answer_ = DecodeAnswer{-1, 0, space};
+    return {};
+  }
   OutputBlockHeader header{destination, space, 0};
   int32_t result = current()->table().decode(&header);
   answer_ = DecodeAnswer{result, header.filled, space};
+  atEnd_ = result > 0;
   return {};
 }
 
@@ -118,25 +155,41 @@ FillResult PluginSource::convert(uint8_t*, uint32_t) {
   return {produced, answer_.result == 0 ? FillStatus::More : FillStatus::EndOfData};
 }
 
+// A given-up file is held by the song queued behind this one, which the seek
+// drops: the plug-in seeks once it has the file back, before decoding starts.
 bool PluginSource::seek(int32_t ms, DecoderClient& client) {
   DecoderPlugin* plugin = current();
   if (!plugin || !plugin->has(CapSeeks)) return false;
+  if (givenUp_) {
+    resumeAtMs_ = ms;
+    client.sought(toSampleCount(static_cast<double>(sampleRate_) * ms * 0.001));
+    return true;
+  }
   int32_t reached = plugin->table().seek(ms);
   if (reached < 0) return false;
+  atEnd_ = false;
   client.sought(toSampleCount(static_cast<double>(sampleRate_) * reached * 0.001));
   return true;
 }
 
 void PluginSource::rewind(DecoderClient&) {
+  atEnd_ = false;
+  resumeAtMs_ = 0;
+  if (givenUp_) return;  // taken back at the start
   if (DecoderPlugin* plugin = current()) plugin->table().rewind();
 }
 
 void PluginSource::close() {
   if (DecoderPlugin* plugin = current()) {
-    plugin->table().close();
+    if (!givenUp_) plugin->table().close();  // a given-up file is closed already
     release(static_cast<size_t>(currentPlugin_));
   }
   currentPlugin_ = -1;
+  path_.clear();
+  channels_ = 0;
+  atEnd_ = false;
+  givenUp_ = false;
+  resumeAtMs_ = 0;
   pluginBits_ = 0;
   sampleRate_ = 0;
   frameBytes_ = 0;

@@ -89,9 +89,11 @@ class PluginRig {
     return lines;
   }
 
-  void createPlayer(uint32_t framesPerSecond = 0) {
+  void createPlayer(uint32_t framesPerSecond = 0,
+                    std::shared_ptr<platform::OfflineAudioClock> clock = nullptr) {
     platform::OfflineAudioOptions audio;
     audio.framesPerSecond = framesPerSecond;
+    audio.clock = std::move(clock);
     audio.sink = [this](const platform::PcmFormat&, const uint8_t* data, uint32_t size) {
       std::lock_guard lock(pcmMutex_);
       pcm_.insert(pcm_.end(), data, data + size);
@@ -122,6 +124,20 @@ class PluginRig {
       if (m.message == engine::MsgStateChanged)
         states.emplace_back(static_cast<int>(m.first), static_cast<int>(m.second));
     return states;
+  }
+
+  // Waits for the stopped report; the count of songs that became current.
+  int waitForStop() {
+    int songChanges = 0;
+    bool stopped = false;
+    for (int i = 0; i < 100 && !stopped; ++i) {
+      messages.waitFor([](const platform::PostedMessage&) { return true; }, 100);
+      for (const auto& m : messages.take()) {
+        if (m.message == engine::MsgSongChanged) ++songChanges;
+        if (m.message == engine::MsgStateChanged && m.first == 0) stopped = true;
+      }
+    }
+    return stopped ? songChanges : -1;
   }
 
   std::vector<uint8_t> takePcm() {
@@ -517,6 +533,77 @@ TEST(FlacPluginInThePlayer, RewindsAfterEachRunAndSeeksFromAnywhere) {
 
   ASSERT_FALSE(rig.open(fixturePath("mp3_mono_44k.mp3")));
   ASSERT_FALSE(rig.open(fixturePath("ogg_flac_8k.oga")));
+}
+
+// ---- Two files of one plug-in without a gap ----
+
+std::vector<uint8_t> joined(std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The plug-in's file calls: it never holds two files, so the first gives its
+// file up once its data has ended, before the second opens.
+std::vector<std::string> fileCalls(const std::vector<std::string>& log) {
+  std::vector<std::string> calls;
+  for (const auto& line : log)
+    if (line != "init" && line != "capabilities" && line != "deinit") calls.push_back(line);
+  return calls;
+}
+
+TEST(PluginSource, TwoFilesOfOnePluginFollowInOneRun) {
+  PluginRig rig;
+  rig.addPlugin("p.so");
+  rig.createPlayer();
+  ASSERT_TRUE(rig.open(rig.addTrack("a", "durationMs=300\nseed=1")));
+  rig.player->armNext(util::fromUtf8(rig.addTrack("b", "durationMs=200\nseed=2")));
+  ASSERT_TRUE(rig.player->play());
+  EXPECT_EQ(rig.waitForStop(), 1);
+  EXPECT_EQ(rig.player->duration(), 200);  // the second is the song now
+  EXPECT_EQ(rig.takePcm(), joined(pluginPcm({}, 0, 13230, 1), pluginPcm({}, 0, 8820, 2)));
+  EXPECT_EQ(fileCalls(rig.log("p.so")),
+            (std::vector<std::string>{"open", "start", "close", "open", "start", "rewind"}));
+}
+
+// The device is held at the first song's last 100 ms while the second already
+// follows it in the queue: a seek there takes the first file back where it was
+// sought to, and the second follows it again at its end.
+TEST(PluginSource, ASeekBeforeTheSecondFileIsHeardTakesTheFirstBack) {
+  PluginRig rig;
+  rig.addPlugin("p.so");
+  auto clock = std::make_shared<platform::OfflineAudioClock>();
+  rig.createPlayer(0, clock);
+  ASSERT_TRUE(rig.open(rig.addTrack("a", "durationMs=1000\nseed=1")));
+  rig.player->armNext(util::fromUtf8(rig.addTrack("b", "durationMs=500\nseed=2")));
+  ASSERT_TRUE(rig.player->play());
+  auto secondOpened = [&] {
+    auto log = rig.log("p.so");
+    return std::count(log.begin(), log.end(), "open") == 2;
+  };
+  clock->advance(39690);  // 900 ms
+  for (int i = 0; i < 5000 && (!secondOpened() || clock->played() < 39690); ++i)
+    platform::sleepMs(1);
+  ASSERT_TRUE(secondOpened());
+  ASSERT_EQ(clock->played(), 39690u);
+  ASSERT_EQ(rig.player->position(), 900);
+
+  ASSERT_TRUE(rig.player->seek(200));
+  EXPECT_EQ(rig.player->position(), 200);
+  clock->advance(44100 * 10);
+  EXPECT_EQ(rig.waitForStop(), 1);
+  const std::vector<uint8_t> first = pluginPcm({}, 0, 44100, 1);
+  const std::vector<uint8_t> tail =
+      joined(pluginPcm({}, 8820, 44100, 1), pluginPcm({}, 0, 22050, 2));
+  const std::vector<uint8_t> pcm = rig.takePcm();
+  ASSERT_GT(pcm.size(), tail.size());
+  const size_t heard = pcm.size() - tail.size();  // of the first song, before the seek
+  EXPECT_LE(heard, size_t{39690} * 4);
+  EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<ptrdiff_t>(heard), first.begin()));
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), pcm.begin() + static_cast<ptrdiff_t>(heard)));
+  EXPECT_EQ(
+      fileCalls(rig.log("p.so")),
+      (std::vector<std::string>{"open", "start", "close", "open", "start", "close", "open",
+                                "seek 200 200", "start", "close", "open", "start", "rewind"}));
 }
 
 // An outside author's plug-in, with its table written out entry by entry and

@@ -63,6 +63,35 @@ struct JoinRig {
   }
   ~JoinRig() { player.reset(); }
 
+  // Plays paths in a row, arming each while the one before plays, until the
+  // run reports stopped (with "data ended"). The songs that became current,
+  // -1 when it never stopped; totals: each song's length once it was heard.
+  int playInARow(const std::vector<std::u16string>& paths, std::vector<uint32_t>& totals) {
+    if (!player->open(paths[0])) return -1;
+    player->armNext(paths.size() > 1 ? paths[1] : std::u16string());
+    if (!player->play()) return -1;
+    size_t songsChanged = 0;
+    totals = {player->totalSamples()};
+    bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stopped && std::chrono::steady_clock::now() < deadline) {
+      messages.waitFor([](const platform::PostedMessage&) { return true; }, 100);
+      for (const platform::PostedMessage& m : messages.take()) {
+        if (m.message == engine::MsgSongChanged) {
+          ++songsChanged;
+          totals.push_back(player->totalSamples());
+          player->armNext(songsChanged + 1 < paths.size() ? paths[songsChanged + 1]
+                                                          : std::u16string());
+        } else if (m.message == engine::MsgStateChanged &&
+                   m.first == static_cast<uintptr_t>(PlayerState::Stopped)) {
+          EXPECT_EQ(m.second, static_cast<intptr_t>(engine::RunEnd::DataEnded));
+          stopped = true;
+        }
+      }
+    }
+    return stopped ? static_cast<int>(songsChanged) : -1;
+  }
+
   std::vector<int16_t> played() {
     std::lock_guard lock(mutex);
     return test::samples16(pcm);
@@ -93,31 +122,10 @@ TEST(SongJoin, FourPartsOfOneSinePlayAsOneWave) {
   // In a row, each armed while the one before plays: one run, three songs
   // announced as they are reached, and the wave the four parts make.
   JoinRig rig;
-  ASSERT_TRUE(rig.player->open(partPath(kParts[0])));
-  rig.player->armNext(partPath(kParts[1]));
-  ASSERT_TRUE(rig.player->play());
-  size_t songsChanged = 0;
-  std::vector<uint32_t> totals{rig.player->totalSamples()};
-  bool stopped = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!stopped && std::chrono::steady_clock::now() < deadline) {
-    rig.messages.waitFor([](const platform::PostedMessage&) { return true; }, 100);
-    for (const platform::PostedMessage& m : rig.messages.take()) {
-      if (m.message == engine::MsgSongChanged) {
-        ++songsChanged;
-        totals.push_back(rig.player->totalSamples());
-        rig.player->armNext(songsChanged + 1 < std::size(kParts)
-                                ? partPath(kParts[songsChanged + 1])
-                                : std::u16string());
-      } else if (m.message == engine::MsgStateChanged &&
-                 m.first == static_cast<uintptr_t>(PlayerState::Stopped)) {
-        EXPECT_EQ(m.second, static_cast<intptr_t>(engine::RunEnd::DataEnded));
-        stopped = true;
-      }
-    }
-  }
-  ASSERT_TRUE(stopped);
-  EXPECT_EQ(songsChanged, 3u);
+  std::vector<std::u16string> paths;
+  for (const Part& part : kParts) paths.push_back(partPath(part));
+  std::vector<uint32_t> totals;
+  EXPECT_EQ(rig.playInARow(paths, totals), 3);
   EXPECT_EQ(totals, aloneTotals);  // each song's length once it is the one heard
 
   const std::vector<int16_t> joined = rig.played();
@@ -133,6 +141,30 @@ TEST(SongJoin, FourPartsOfOneSinePlayAsOneWave) {
       const int32_t sine = largestStep(joined, channel, join - 4000, join - 1000);
       EXPECT_LE(largestStep(joined, channel, join - 64, join + 64), sine * 5 / 4);
     }
+  }
+}
+
+// A decoder plug-in holds one file at a time, yet two of its files in a row
+// still play as one run: FLAC after FLAC, Opus after Opus.
+TEST(SongJoin, TwoFilesOfOneDecoderPluginFollowInOneRun) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"join_sine_part3_44k.flac", "flac_16bit_stereo_44k.flac"},
+      {"opus_stereo_48k.opus", "opus_stereo_48k.opus"}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(testing::Message() << first << " then " << second);
+    std::vector<uint8_t> alone;
+    for (const char* name : {first, second}) {
+      const test::OfflineRun run = test::runOffline(test::fixturePath(name), sourcesWithFlac());
+      ASSERT_TRUE(run.opened);
+      alone.insert(alone.end(), run.pcm.begin(), run.pcm.end());
+    }
+    JoinRig rig;
+    std::vector<uint32_t> totals;
+    EXPECT_EQ(rig.playInARow({util::fromUtf8(test::fixturePath(first)),
+                              util::fromUtf8(test::fixturePath(second))},
+                             totals),
+              1);
+    EXPECT_TRUE(rig.played() == test::samples16(alone));
   }
 }
 
