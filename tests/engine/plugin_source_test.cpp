@@ -566,44 +566,65 @@ TEST(PluginSource, TwoFilesOfOnePluginFollowInOneRun) {
 }
 
 // The device is held at the first song's last 100 ms while the second already
-// follows it in the queue: a seek there takes the first file back where it was
-// sought to, and the second follows it again at its end.
-TEST(PluginSource, ASeekBeforeTheSecondFileIsHeardTakesTheFirstBack) {
-  PluginRig rig;
-  rig.addPlugin("p.so");
-  auto clock = std::make_shared<platform::OfflineAudioClock>();
-  rig.createPlayer(0, clock);
-  ASSERT_TRUE(rig.open(rig.addTrack("a", "durationMs=1000\nseed=1")));
-  rig.player->armNext(util::fromUtf8(rig.addTrack("b", "durationMs=500\nseed=2")));
-  ASSERT_TRUE(rig.player->play());
-  auto secondOpened = [&] {
-    auto log = rig.log("p.so");
-    return std::count(log.begin(), log.end(), "open") == 2;
+// follows it in the queue. A seek there takes the first file back where it was
+// sought to; a stop, then play, takes it back at its start; either way the
+// second follows it again at its end, in the same run.
+TEST(PluginSource, ASeekOrStopBeforeTheSecondFileIsHeardTakesTheFirstBack) {
+  struct Case {
+    bool stop;          // else a seek to 200 ms
+    uint32_t resumeAt;  // the first song's frame that plays next
+    std::vector<std::string> fileCalls;
   };
-  clock->advance(39690);  // 900 ms
-  for (int i = 0; i < 5000 && (!secondOpened() || clock->played() < 39690); ++i)
-    platform::sleepMs(1);
-  ASSERT_TRUE(secondOpened());
-  ASSERT_EQ(clock->played(), 39690u);
-  ASSERT_EQ(rig.player->position(), 900);
+  const Case cases[] = {{false,
+                         8820,
+                         {"open", "start", "close", "open", "start", "close", "open",
+                          "seek 200 200", "start", "close", "open", "start", "rewind"}},
+                        {true,
+                         0,
+                         {"open", "start", "close", "open", "start", "close", "open", "start",
+                          "close", "open", "start", "rewind"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop ? "stop" : "seek");
+    PluginRig rig;
+    rig.addPlugin("p.so");
+    auto clock = std::make_shared<platform::OfflineAudioClock>();
+    rig.createPlayer(0, clock);
+    ASSERT_TRUE(rig.open(rig.addTrack("a", "durationMs=1000\nseed=1")));
+    rig.player->armNext(util::fromUtf8(rig.addTrack("b", "durationMs=500\nseed=2")));
+    ASSERT_TRUE(rig.player->play());
+    auto secondOpened = [&] {
+      auto log = rig.log("p.so");
+      return std::count(log.begin(), log.end(), "open") == 2;
+    };
+    clock->advance(39690);  // 900 ms
+    for (int i = 0; i < 5000 && (!secondOpened() || clock->played() < 39690); ++i)
+      platform::sleepMs(1);
+    ASSERT_TRUE(secondOpened());
+    ASSERT_EQ(clock->played(), 39690u);
+    ASSERT_EQ(rig.player->position(), 900);
 
-  ASSERT_TRUE(rig.player->seek(200));
-  EXPECT_EQ(rig.player->position(), 200);
-  clock->advance(44100 * 10);
-  EXPECT_EQ(rig.waitForStop(), 1);
-  const std::vector<uint8_t> first = pluginPcm({}, 0, 44100, 1);
-  const std::vector<uint8_t> tail =
-      joined(pluginPcm({}, 8820, 44100, 1), pluginPcm({}, 0, 22050, 2));
-  const std::vector<uint8_t> pcm = rig.takePcm();
-  ASSERT_GT(pcm.size(), tail.size());
-  const size_t heard = pcm.size() - tail.size();  // of the first song, before the seek
-  EXPECT_LE(heard, size_t{39690} * 4);
-  EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<ptrdiff_t>(heard), first.begin()));
-  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), pcm.begin() + static_cast<ptrdiff_t>(heard)));
-  EXPECT_EQ(
-      fileCalls(rig.log("p.so")),
-      (std::vector<std::string>{"open", "start", "close", "open", "start", "close", "open",
-                                "seek 200 200", "start", "close", "open", "start", "rewind"}));
+    if (c.stop) {
+      rig.player->stop();
+      rig.messages.take();  // that run's stop
+      ASSERT_TRUE(rig.player->play());
+    } else {
+      ASSERT_TRUE(rig.player->seek(200));
+    }
+    EXPECT_EQ(rig.player->position(), static_cast<int32_t>(c.resumeAt / 44));
+    clock->advance(44100 * 10);
+    EXPECT_EQ(rig.waitForStop(), 1);
+    const std::vector<uint8_t> first = pluginPcm({}, 0, 44100, 1);
+    const std::vector<uint8_t> tail =
+        joined(pluginPcm({}, c.resumeAt, 44100, 1), pluginPcm({}, 0, 22050, 2));
+    const std::vector<uint8_t> pcm = rig.takePcm();
+    ASSERT_GT(pcm.size(), tail.size());
+    const size_t heard = pcm.size() - tail.size();  // of the first song, before the seek
+    EXPECT_LE(heard, size_t{39690} * 4);
+    EXPECT_TRUE(
+        std::equal(pcm.begin(), pcm.begin() + static_cast<ptrdiff_t>(heard), first.begin()));
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), pcm.begin() + static_cast<ptrdiff_t>(heard)));
+    EXPECT_EQ(fileCalls(rig.log("p.so")), c.fileCalls);
+  }
 }
 
 // An outside author's plug-in, with its table written out entry by entry and
