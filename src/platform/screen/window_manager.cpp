@@ -96,6 +96,11 @@ Window WindowManager::newestOfClass(std::u16string_view className) const {
   return kNoWindow;
 }
 
+bool WindowManager::isOfClass(Window window, std::u16string_view className) const {
+  auto it = windows_.find(window);
+  return it != windows_.end() && classes_[it->second->classIndex]->windowClass.name == className;
+}
+
 bool WindowManager::setClassState(std::u16string_view className, std::shared_ptr<void> state) {
   for (const auto& c : classes_) {
     if (c->windowClass.name != className) continue;

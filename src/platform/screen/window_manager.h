@@ -59,6 +59,7 @@ class WindowManager {
   WindowRecord* find(Window window);
   Window findByClassAndCaption(std::u16string_view className, std::u16string_view caption) const;
   Window newestOfClass(std::u16string_view className) const;
+  bool isOfClass(Window window, std::u16string_view className) const;
   bool setClassState(std::u16string_view className, std::shared_ptr<void> state);
   void* classState(std::u16string_view className) const;
   Window active() const { return active_; }

@@ -78,6 +78,11 @@ bool setWindowState(Window window, void* state) {
   return true;
 }
 
+bool isWindowOfClass(Window window, std::u16string_view className) {
+  WindowManager* m = manager();
+  return m && m->isOfClass(window, className);
+}
+
 Window findWindowOfClass(std::u16string_view className) {
   WindowManager* m = manager();
   return m ? m->newestOfClass(className) : kNoWindow;

@@ -96,6 +96,9 @@ template <typename T>
 T* windowState(Window window) {
   return static_cast<T*>(windowStateSlot(window));
 }
+// Whether the window (being destroyed or not) is of the class: what a caller
+// that may be handed any window checks before it reads the slot as its own.
+bool isWindowOfClass(Window window, std::u16string_view className);
 // Replaces what the slot holds (null: nothing). A state the window owns stays
 // alive until the window is gone. False when there is no such window.
 bool setWindowState(Window window, void* state);

@@ -166,6 +166,8 @@ TEST_F(WindowSystemTest, EachWindowFindsItsStateFromCreationThroughDestructionAn
   EXPECT_EQ(windowState<SlotState>(a), &borrowed);
   EXPECT_EQ(windowState<SlotState>(b), ownedState);
   EXPECT_EQ(findWindowOfClass(u"WndTestClass"), b);
+  EXPECT_TRUE(isWindowOfClass(a, u"WndTestClass"));
+  EXPECT_FALSE(isWindowOfClass(a, u"WndOtherClass"));
 
   // Each window's messages reach its own state, MsgDestroy included.
   sendMessage(a, MsgUser + 1);
