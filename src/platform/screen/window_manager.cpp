@@ -193,6 +193,8 @@ intptr_t WindowManager::send(Window window, uint32_t message, uintptr_t first, i
   // Classes are never removed, so the procedure outlives the call even when
   // the window destroys itself inside it.
   const WindowProcedure& procedure = classes_[r->classIndex]->windowClass.procedure;
+  // A state the window owns outlives a call that destroys the window.
+  const std::shared_ptr<void> keep = r->ownedState;
   return procedure(window, message, first, second);
 }
 

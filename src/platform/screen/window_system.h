@@ -88,7 +88,8 @@ Window findWindow(std::u16string_view className, std::u16string_view caption);
 // createWindow fills it before MsgCreate, either with createParam, an object
 // that belongs to whoever created the window and outlives it (its owner
 // destroys the window before letting the object go), or with a state the
-// window owns. The slot is read through MsgDestroy; once the window is gone
+// window owns, which is freed once the window is gone and no call of its
+// procedure is still running. The slot is read through MsgDestroy; once the window is gone
 // nothing finds it, so a late message, or one posted to it, finds null.
 // Classes keep no other record of their windows.
 void* windowStateSlot(Window window);

@@ -202,6 +202,20 @@ TEST_F(WindowSystemTest, EachWindowFindsItsStateFromCreationThroughDestructionAn
 
   // A window that empties its slot early (it saves on MsgDestroy) is found
   // empty by what its save lets through; what it owns lives until it is gone.
+  // A window that destroys itself keeps its state until that message returns.
+  int aliveAfterDestroying = -1;
+  onMessage_ = [&](Window w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+    if (m != MsgUser + 5) return std::nullopt;
+    destroyWindow(w);
+    aliveAfterDestroying = alive;
+    return 0;
+  };
+  const Window e = createWindow(u"WndTestClass", u"E", std::make_unique<SlotState>(&alive));
+  sendMessage(e, MsgUser + 5);
+  EXPECT_EQ(aliveAfterDestroying, 2);
+  EXPECT_FALSE(isWindow(e));
+  EXPECT_EQ(alive, 1);
+
   auto saving = std::make_unique<SlotState>(&alive);
   const Window d = createWindow(u"WndTestClass", u"D", std::move(saving));
   EXPECT_TRUE(setWindowState(d, nullptr));
