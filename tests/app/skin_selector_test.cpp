@@ -142,7 +142,7 @@ class SkinSelectorTest : public test::MainWindowHarness {
   }
 
   int32_t rowOf(std::u16string_view name) const {
-    const std::vector<std::u16string> rows = names(skin_selector::skinList());
+    const std::vector<std::u16string> rows = names(window_->skinSelector().list());
     const auto it = std::find(rows.begin(), rows.end(), name);
     return it == rows.end() ? -1 : static_cast<int32_t>(it - rows.begin());
   }
@@ -183,7 +183,7 @@ TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
   EXPECT_EQ(platform::softKeyText(list, 0), u"Cancel");
   EXPECT_EQ(platform::softKeyText(list, 1), u"OK");
 
-  const lists::ListModel& model = skin_selector::skinList();
+  const lists::ListModel& model = window_->skinSelector().list();
   EXPECT_EQ(names(model), expected);
   EXPECT_EQ(model.title, folder_.path16() + u"skins/");
   EXPECT_FALSE(model.checkable);
@@ -261,7 +261,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   });
   ASSERT_NE(last, order.rend());
   const int32_t expected = static_cast<int32_t>(order.rend() - last) - 1;
-  EXPECT_EQ(skin_selector::skinList().selected, expected);
+  EXPECT_EQ(window_->skinSelector().list().selected, expected);
 
   // On screen: the highlighted row in the selection colour, the others not.
   const int top = platform::navigationBarHeight();
@@ -270,7 +270,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   };
   const platform::Colour selected = platform::unpack565(platform::pack565(
       platform::colourFromValue(window_->skin().listColour(skin::colour::SelectedFill))));
-  for (int32_t row = 0; row < skin_selector::skinList().count(); ++row)
+  for (int32_t row = 0; row < window_->skinSelector().list().count(); ++row)
     EXPECT_EQ(rowPixel(row) == selected, row == expected) << row;
 }
 
@@ -320,9 +320,10 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
   platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
   listKey(platform::KeyDown);  // moves the selection off big.sk2, wherever it is
-  const int32_t chosen = skin_selector::skinList().selected;
+  const int32_t chosen = window_->skinSelector().list().selected;
   ASSERT_GE(chosen, 0);
-  const std::u16string name = skin_selector::skinList().items[static_cast<size_t>(chosen)].text;
+  const std::u16string name =
+      window_->skinSelector().list().items[static_cast<size_t>(chosen)].text;
   platform::sendMessage(list, platform::MsgCommand, platform::packCommand(app::kBrowseLeftCommand));
   platform::pumpMessages();
   EXPECT_FALSE(platform::isWindow(list));
@@ -331,8 +332,8 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(skin_selector::skinList().selected, rowOf(u"big.sk2"));  // refilled
-  while (skin_selector::skinList().selected != chosen) listKey(platform::KeyDown);
+  EXPECT_EQ(window_->skinSelector().list().selected, rowOf(u"big.sk2"));  // refilled
+  while (window_->skinSelector().list().selected != chosen) listKey(platform::KeyDown);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::pumpMessages();
@@ -346,7 +347,7 @@ TEST_F(SkinSelectorTest, WithNothingSelectedOkAndTheActionKeyDoNothing) {
   std::filesystem::rename(skins_ + "big.sk2", skins_ + "renamed.sk2");
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  ASSERT_EQ(skin_selector::skinList().selected, -1);
+  ASSERT_EQ(window_->skinSelector().list().selected, -1);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::sendMessage(list, platform::MsgKeyDown, platform::KeyAction);
@@ -407,7 +408,7 @@ TEST_F(SkinSelectorTest, ASkinAddedWhileRunningIsListedAtTheNextOpening) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(names(skin_selector::skinList()), nameOrder(skins_));
+  EXPECT_EQ(names(window_->skinSelector().list()), nameOrder(skins_));
   const int32_t row = rowOf(u"new.sk2");
   ASSERT_GE(row, 0);
   tapRow(list, row);
@@ -454,7 +455,7 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
         platform::colourFromValue(skin.listColour(skin::colour::TitleBackground))));
     EXPECT_EQ(platform::composedScreen().pixel(2, titleBottom - 1), title);
     EXPECT_NE(platform::composedScreen().pixel(2, titleBottom), title);
-    const lists::ListModel& model = skin_selector::skinList();
+    const lists::ListModel& model = window_->skinSelector().list();
     const std::vector<std::u16string> rows = names(model);
     ASSERT_NE(std::find(rows.begin(), rows.end(), name), rows.end());
     for (int i = 0;
