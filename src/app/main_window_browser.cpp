@@ -33,7 +33,7 @@ void MainWindow::BrowserLink::playPlaylistEntry(int32_t index) {
 
 void MainWindow::BrowserLink::selectNextEntry(int32_t index) {
   if (!w_.playlist_) return;
-  w_.playlist_->select(index);
+  w_.playlist_->setCurrent(index);
   w_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 

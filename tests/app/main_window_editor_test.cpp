@@ -154,7 +154,7 @@ class EditorWindow : public MainWindowHarness {
       ASSERT_TRUE(
           pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
     }
-    control().select(current);
+    control().setCurrent(current);
   }
 
   void openEditor() {
