@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
   key(platform::KeyRight);
   EXPECT_EQ(text(TextSlot::ArtistText), u"Band B");
   EXPECT_EQ(window_->playlist()->playingIndex(), 0);
-  EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
+  EXPECT_FALSE(indicator(Indicator::Playing));  // the current entry is not the playing one
 }
 
 // Turning a ring that chooses the entry is a Previous or Next of its own: the

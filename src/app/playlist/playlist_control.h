@@ -47,7 +47,7 @@ class PlaylistControl {
   // error (when given) receives the system's error number of a failure.
   bool save(const std::u16string& programFolder, int* error = nullptr) const;
 
-  // The entries and the selected one; the operations below change them.
+  // The entries and the current one; the operations below change them.
   const Playlist& playlist() const { return playlist_; }
   // The entry loaded in the Player, -1 for none.
   int32_t playingIndex() const { return playingIndex_; }
