@@ -6,10 +6,8 @@
 #include "skin_selector/skin_selector.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +21,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "support/fixtures.h"
 #include "support/jpeg_builder.h"
+#include "support/skin_file_order.h"
 #include "util/path.h"
 
 using namespace qv;
@@ -64,32 +63,9 @@ std::vector<uint16_t> pixels(const platform::Surface& surface) {
   return result;
 }
 
-std::vector<std::u16string> names(const lists::ListModel& model) {
-  std::vector<std::u16string> result;
-  for (const lists::ListItem& item : model.items) result.push_back(item.text);
-  return result;
-}
-
-// The *.sk2 files of folder (any letter case) in the order the file system gives them.
-std::vector<std::u16string> folderOrder(const std::string& folder) {
-  std::vector<std::u16string> result;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string extension = entry.path().extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (entry.is_regular_file() && extension == ".sk2")
-      result.push_back(util::fromUtf8(entry.path().filename().string()));
-  }
-  return result;
-}
-
-// The same files in the selector's order: by name, ASCII letters without
-// regard to case, equal names in the folder's order.
-std::vector<std::u16string> nameOrder(const std::string& folder) {
-  std::vector<std::u16string> result = folderOrder(folder);
-  std::stable_sort(result.begin(), result.end(),
-                   [](const auto& a, const auto& b) { return util::CompareNames(a, b) < 0; });
-  return result;
-}
+using test::folderOrder;
+using test::nameOrder;
+using test::names;
 
 // Every slider of skin drawn over its background with the window's values:
 // what the face buffer holds after a reload.
@@ -193,58 +169,6 @@ TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
     EXPECT_FALSE(item.checked || item.hasArrow || item.solidSeparator);
   }
   EXPECT_EQ(model.selected, rowOf(u"big.sk2"));
-}
-
-TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
-  test::TempFolder folder;
-  ASSERT_TRUE(folder.created());
-  const std::string skins = folder.path() + "skins/";
-  std::filesystem::create_directories(skins);
-  for (const char* name : {"Mine.sk2", "MINE.sk2", "other.sk2", "mine.sk2x"})
-    test::writeBytes(skins + name, {0});
-  ASSERT_EQ(::mkfifo((skins + "pipe.sk2").c_str(), 0600), 0);  // would block the loader
-  const std::vector<std::u16string> order = nameOrder(skins);
-  const auto lastOf = [&](std::vector<std::u16string> equal) {
-    int32_t last = -1;
-    for (size_t i = 0; i < order.size(); ++i)
-      if (std::find(equal.begin(), equal.end(), order[i]) != equal.end())
-        last = static_cast<int32_t>(i);
-    return last;
-  };
-  struct Case {
-    std::u16string stored;
-    int32_t selected;
-  };
-  for (const Case& c : std::vector<Case>{{u"mine.SK2", lastOf({u"Mine.sk2", u"MINE.sk2"})},
-                                         {u"OTHER.SK2", lastOf({u"other.sk2"})},
-                                         {u"other", -1},
-                                         {u"other.sk2 ", -1},
-                                         {u"", -1}}) {
-    lists::ListModel model;
-    model.selected = 2;
-    model.scroll = 40;
-    skin_selector::fillSkinList(model, folder.path16() + u"skins/", c.stored);
-    EXPECT_EQ(names(model), order);
-    EXPECT_EQ(model.selected, c.selected) << util::toUtf8(c.stored);
-    EXPECT_EQ(model.scroll, 0);
-  }
-  lists::ListModel none;
-  skin_selector::fillSkinList(none, folder.path16() + u"missing/", u"mine.sk2");
-  EXPECT_TRUE(none.items.empty());
-  EXPECT_EQ(none.selected, -1);
-}
-
-// An installed program lists the user's skins beside the shipped ones; a
-// user's file named like a shipped one is listed once.
-TEST(SkinList, TheUsersSkinsJoinTheShippedOnesOnce) {
-  test::TempFolder shipped, user;
-  ASSERT_TRUE(shipped.created() && user.created());
-  for (const char* name : {"b.sk2", "d.sk2"}) test::writeBytes(shipped.path() + name, {0});
-  for (const char* name : {"a.sk2", "d.sk2"}) test::writeBytes(user.path() + name, {0});
-  lists::ListModel model;
-  skin_selector::fillSkinList(model, shipped.path16(), u"d.sk2", user.path16());
-  EXPECT_EQ(names(model), (std::vector<std::u16string>{u"a.sk2", u"b.sk2", u"d.sk2"}));
-  EXPECT_EQ(model.selected, 2);
 }
 
 TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) {
