@@ -39,6 +39,7 @@ struct WindowClass {
 bool registerClass(const WindowClass& windowClass);
 
 // Creates a top-level window of a registered class with defaultWindowRect().
+// Its state slot holds createParam as a pointer (see windowState below).
 // MsgCreate runs inside this call (first = createParam); when it returns -1
 // the window is destroyed again and kNoWindow returned. A visible window goes
 // on top and is activated.
@@ -89,9 +90,11 @@ Window findWindow(std::u16string_view className, std::u16string_view caption);
 // that belongs to whoever created the window and outlives it (its owner
 // destroys the window before letting the object go), or with a state the
 // window owns, which is freed once the window is gone and no call of its
-// procedure is still running. The slot is read through MsgDestroy; once the window is gone
-// nothing finds it, so a late message, or one posted to it, finds null.
-// Classes keep no other record of their windows.
+// procedure is still running. The slot is read through MsgDestroy; once the
+// window is gone nothing finds it, so a late message, or one posted to it,
+// finds null. Classes keep no other record of their windows. Only the
+// class's own procedure (or code that checked isWindowOfClass) may read the
+// slot as its type.
 void* windowStateSlot(Window window);
 template <typename T>
 T* windowState(Window window) {
