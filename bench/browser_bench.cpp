@@ -30,7 +30,7 @@ class CountingHost : public qv::lists::BrowserHost {
     return true;
   }
   void playPlaylistEntry(int32_t) override {}
-  void selectNextEntry(int32_t) override {}
+  void setCurrentEntry(int32_t) override {}
   void refreshMainWindow() override {}
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
   int32_t currentEntry() const override { return 0; }

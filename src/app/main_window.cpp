@@ -28,10 +28,6 @@ namespace {
 using skin::Command;
 namespace redraw = face::redraw;
 
-// The main window object whose window exists or is being created; its class
-// procedure goes to it. Only the user-interface thread touches it.
-MainWindow* g_mainWindow = nullptr;
-
 engine::PlayerState toPlayerState(uintptr_t value) {
   switch (static_cast<int32_t>(value)) {
     case 1:
@@ -63,38 +59,37 @@ MainWindow::MainWindow(MainWindowSetup setup)
       settingsLink_(std::make_unique<SettingsLink>(*this)),
       sleepLink_(std::make_unique<SleepLink>(*this)),
       skinSelectorLink_(std::make_unique<SkinSelectorLink>(*this)),
+      skinSelector_(*skinSelectorLink_),
       browserLink_(std::make_unique<BrowserLink>(*this)),
       browser_(*browserLink_) {}
 
 MainWindow::~MainWindow() {
   if (window_ != platform::kNoWindow && platform::isWindow(window_))
     platform::destroyWindow(window_);
-  if (g_mainWindow == this) g_mainWindow = nullptr;
 }
 
 intptr_t MainWindow::dispatch(platform::Window w, uint32_t message, uintptr_t first,
                               intptr_t second) {
-  if (!g_mainWindow) return platform::defaultProcedure(w, message, first, second);
-  const intptr_t result = g_mainWindow->procedure(w, message, first, second);
+  // The MainWindow that created the window: its state, which outlives it.
+  MainWindow* const self = platform::windowState<MainWindow>(w);
+  if (!self) return platform::defaultProcedure(w, message, first, second);
+  const intptr_t result = self->procedure(w, message, first, second);
   // Whatever the message changed reaches the desktop's media controls.
-  if (g_mainWindow && g_mainWindow->mediaControls_) g_mainWindow->mediaControls_->refresh();
+  if (self->mediaControls_) self->mediaControls_->refresh();
   return result;
 }
 
 bool MainWindow::create(platform::ShowCommand show) {
-  if (g_mainWindow && g_mainWindow != this) return false;  // there is one main window
-  g_mainWindow = this;
+  // There is one main window.
+  if (platform::findWindowOfClass(kMainWindowClass) != platform::kNoWindow) return false;
   // Registered once per user interface; a later main window of the same
   // session finds the class there, with the same procedure.
   platform::registerClass(
       {std::u16string(kMainWindowClass), &MainWindow::dispatch, platform::kBlack, kProgramIconId});
 
-  const platform::Window w =
-      platform::createWindow(kMainWindowClass, kMainWindowTitle, 0, /*visible=*/false);
-  if (w == platform::kNoWindow) {
-    g_mainWindow = nullptr;
-    return false;
-  }
+  const platform::Window w = platform::createWindow(
+      kMainWindowClass, kMainWindowTitle, reinterpret_cast<uintptr_t>(this), /*visible=*/false);
+  if (w == platform::kNoWindow) return false;
   if (platform::hasSoftKeyBar(w)) {
     platform::Rect r = platform::windowRect(w);
     r.bottom -= platform::softKeyBarHeight();

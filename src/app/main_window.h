@@ -125,8 +125,9 @@ class MainWindow final : public PlaylistScreen,
 
   // Registers the window class and creates the window, which runs the
   // start-up, then shows and paints it. False when the start-up failed (its
-  // message has been shown), the window could not be made, or another
-  // MainWindow object has made one.
+  // message has been shown), the window could not be made, or a main window
+  // exists already. The window's state is this object, which owns the window
+  // (its destructor destroys it).
   bool create(platform::ShowCommand show = platform::ShowCommand::Show);
 
   platform::Window window() const { return window_; }
@@ -164,6 +165,7 @@ class MainWindow final : public PlaylistScreen,
   const dialogs::SleepMode& sleepMode() const { return sleepMode_; }
   const ResumeKeeper& resumeKeeper() const { return resume_; }
   const lists::MediaBrowser& browser() const { return browser_; }
+  const skin_selector::SkinSelector& skinSelector() const { return skinSelector_; }
 
   // PlaylistScreen
   void setText(face::TextSlot slot, std::u16string_view text) override;
@@ -293,6 +295,7 @@ class MainWindow final : public PlaylistScreen,
   std::unique_ptr<SettingsLink> settingsLink_;
   std::unique_ptr<SleepLink> sleepLink_;
   std::unique_ptr<SkinSelectorLink> skinSelectorLink_;
+  skin_selector::SkinSelector skinSelector_;  // its host is the link above
   std::unique_ptr<BrowserLink> browserLink_;
   lists::MediaBrowser browser_;
 

@@ -31,9 +31,9 @@ void MainWindow::BrowserLink::playPlaylistEntry(int32_t index) {
   w_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
-void MainWindow::BrowserLink::selectNextEntry(int32_t index) {
+void MainWindow::BrowserLink::setCurrentEntry(int32_t index) {
   if (!w_.playlist_) return;
-  w_.playlist_->select(index);
+  w_.playlist_->setCurrent(index);
   w_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 
@@ -54,10 +54,10 @@ int32_t MainWindow::BrowserLink::playingEntry() const {
   return w_.playlist_ ? w_.playlist_->playingIndex() : -1;
 }
 
-void MainWindow::BrowserLink::replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+void MainWindow::BrowserLink::replacePlaylist(std::vector<std::u16string> entries, int32_t current,
                                               int32_t playing) {
   if (!w_.playlist_) return;
-  w_.playlist_->replaceEntries(std::move(entries), selected, playing);
+  w_.playlist_->replaceEntries(std::move(entries), current, playing);
   w_.requestRedraw(redraw::TitleTexts | redraw::PlaylistControls);
 }
 

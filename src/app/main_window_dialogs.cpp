@@ -100,8 +100,7 @@ void MainWindow::sleepMinuteTick() {
 // ---- The skin selector ----
 
 void MainWindow::openSkinSelector() {
-  skin_selector::openSkinSelector(folders_.skinsFolder, *skinSelectorLink_,
-                                  folders_.userSkinsFolder);
+  skinSelector_.open(folders_.skinsFolder, folders_.userSkinsFolder);
 }
 
 void MainWindow::SkinSelectorLink::redrawSliders() {

@@ -75,13 +75,13 @@ class MainWindow::BrowserLink final : public lists::BrowserHost {
   int32_t entryCount() const override { return w_.entryCount(); }
   bool appendToPlaylist(std::u16string path) override;
   void playPlaylistEntry(int32_t index) override;
-  void selectNextEntry(int32_t index) override;
+  void setCurrentEntry(int32_t index) override;
   void refreshMainWindow() override;
   const std::vector<std::u16string>& playlistEntries() const override;
   int32_t currentEntry() const override { return w_.currentEntry(); }
   int32_t playingEntry() const override;
   engine::PlayerState playerState() const override { return w_.playerState(); }
-  void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+  void replacePlaylist(std::vector<std::u16string> entries, int32_t current,
                        int32_t playing) override;
   void stopForRemoval() override;
   bool askPlaylistName(std::u16string& name) override;

@@ -118,16 +118,16 @@ void MediaControls::playPause() {
 
 void MediaControls::play() {
   if (playing() || window_.entryCount() == 0) return;
-  // A paused entry resumes even when another one is selected.
+  // A paused entry resumes even when another one is current.
   if (running() && playingEntry() != window_.currentEntry())
     window_.runCommand(static_cast<int32_t>(Command::ShowPlaying));
   window_.runCommand(static_cast<int32_t>(Command::PlayPause));
   window_.repaint();
 }
 
-// The action key pauses only when the selected entry is the playing one;
-// otherwise it would start the selection. Pausing from afar selects the
-// playing entry first, as "Show playing" does.
+// The action key pauses only when the current entry is the playing one;
+// otherwise it would start the current one. Pausing from afar makes the
+// playing entry current first, as "Show playing" does.
 void MediaControls::pause() {
   if (!playing()) return;
   if (playingEntry() != window_.currentEntry())

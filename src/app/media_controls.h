@@ -2,7 +2,7 @@
 // Desktop media controls: the session bus's media player interfaces mapped
 // onto the main window. Every call goes through the commands the keys and
 // menu rows use, so the face, the playlist and the stored state follow; what
-// the bus reads is what the face shows (the selected entry's title and
+// the bus reads is what the face shows (the current entry's title and
 // artist, the volume, shuffle and repeat).
 //
 // Thread: user-interface thread only. The bus is served there: a watcher

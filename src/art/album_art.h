@@ -1,5 +1,5 @@
 #pragma once
-// Album art: a picture for the selected playlist entry, stretched into every
+// Album art: a picture for the playlist's current entry, stretched into every
 // art box of the skin's face buffer, where the next paint finds it.
 //
 // Thread: drawArt and showAlbumArt on the user-interface thread only (they

@@ -57,7 +57,11 @@ struct EqualizerState {
   std::u16string pendingMessage;  // told once the window shows
 };
 
-std::unique_ptr<EqualizerState> g_state;
+// The open window's state, which the window owns (openEqualizer hands it
+// over); null once the window is gone or saving on its way out.
+EqualizerState* stateOf(Window window) {
+  return platform::windowState<EqualizerState>(window);
+}
 
 int32_t& sliderValue(engine::EqualizerSettings& settings, int column) {
   return column == 0 ? settings.preamp : settings.band[static_cast<size_t>(column - 1)];
@@ -137,24 +141,24 @@ void paintPicture(EqualizerState& state) {
   paintCheckBox(target, layout, view.settings.enabled == 1, system);
 }
 
-void paint(Window window) {
-  paintPicture(*g_state);
+void paint(EqualizerState& state, Window window) {
+  paintPicture(state);
   platform::PaintScope scope(window);
-  if (scope.surface()) scope.surface()->copyFrom(g_state->picture, 0, 0);
+  if (scope.surface()) scope.surface()->copyFrom(state.picture, 0, 0);
 }
 
 void repaint(Window window) {
   platform::invalidate(window);
 }
 
-void handToPlayer() {
-  if (g_state->setup.player) g_state->setup.player->setEqualizer(g_state->view.settings);
+void handToPlayer(const EqualizerState& state) {
+  if (state.setup.player) state.setup.player->setEqualizer(state.view.settings);
 }
 
 // ---- stylus ----
 
-void stylusDown(Window window, platform::Point at) {
-  EqualizerView& view = g_state->view;
+void stylusDown(EqualizerState& state, Window window, platform::Point at) {
+  EqualizerView& view = state.view;
   const EqualizerLayout& layout = view.layout;
   const Rect& p = layout.panel;
   if (layout.textHeight == 0) return;  // not painted yet: nothing to touch
@@ -173,42 +177,41 @@ void stylusDown(Window window, platform::Point at) {
   }
 }
 
-void stylusMove(Window window, platform::Point at) {
-  EqualizerView& view = g_state->view;
+void stylusMove(EqualizerState& state, Window window, platform::Point at) {
+  EqualizerView& view = state.view;
   if (view.activeSlider < 0) return;
   sliderValue(view.settings, view.activeSlider) = sliderPositionAt(view.layout, at.y);
   repaint(window);
 }
 
-void stylusUp() {
-  g_state->view.activeSlider = -1;
-  handToPlayer();
+void stylusUp(EqualizerState& state) {
+  state.view.activeSlider = -1;
+  handToPlayer(state);
 }
 
 // ---- presets ----
 
-void appendPresetItem(const EqualizerPreset& preset) {
+void appendPresetItem(EqualizerState& state, const EqualizerPreset& preset) {
   // The file may hold a name of any length; the preset keeps it whole.
-  g_state->menu.append(preset.commandId, util::shortened(preset.name));
+  state.menu.append(preset.commandId, util::shortened(preset.name));
 }
 
-void showNoPresets() {
-  g_state->menu.append(kNoPresetsCommand, kNoPresetsText);
-  g_state->menu.grey(kNoPresetsCommand, true);
+void showNoPresets(EqualizerState& state) {
+  state.menu.append(kNoPresetsCommand, kNoPresetsText);
+  state.menu.grey(kNoPresetsCommand, true);
 }
 
-void addPreset(std::u16string name) {
-  EqualizerState& state = *g_state;
+void addPreset(EqualizerState& state, std::u16string name) {
   EqualizerPreset preset{std::move(name), state.view.settings,
                          kFirstPresetCommand + state.commandsGiven};
   ++state.commandsGiven;
   if (state.view.presets.empty()) state.menu.remove(kNoPresetsCommand);
-  appendPresetItem(preset);
+  appendPresetItem(state, preset);
   state.view.presets.push_back(std::move(preset));
 }
 
 // Runs the add preset dialog; the name typed, or none when it was not confirmed.
-std::optional<std::u16string> askPresetName(Window window) {
+std::optional<std::u16string> askPresetName(const EqualizerState& state, Window window) {
   std::u16string name;
   const auto procedure = [&name](Window dialog, uint32_t message, uintptr_t first,
                                  intptr_t) -> intptr_t {
@@ -229,85 +232,86 @@ std::optional<std::u16string> askPresetName(Window window) {
     }
     return 0;
   };
-  if (platform::runDialog(g_state->setup.addPreset, window, procedure) != 1) return std::nullopt;
+  if (platform::runDialog(state.setup.addPreset, window, procedure) != 1) return std::nullopt;
   return name;
 }
 
-void addPresetCommand(Window window) {
-  std::optional<std::u16string> name = askPresetName(window);
-  if (!name || !g_state) return;
+void addPresetCommand(EqualizerState& state, Window window) {
+  std::optional<std::u16string> name = askPresetName(state, window);
+  // The dialog's loop may have seen the window go.
+  EqualizerState* const after = stateOf(window);
+  if (!name || !after) return;
   if (name->empty()) {
     platform::messageBox(window, kEmptyPresetNameText, u"Error", platform::MessageIcon::Error);
     return;
   }
-  addPreset(std::move(*name));
+  addPreset(*after, std::move(*name));
 }
 
-void removePreset(size_t index) {
-  EqualizerState& state = *g_state;
+void removePreset(EqualizerState& state, size_t index) {
   state.menu.remove(state.view.presets[index].commandId);
   state.view.presets.erase(state.view.presets.begin() + static_cast<std::ptrdiff_t>(index));
   state.view.removeMode = false;
   state.menu.check(kEqRemovePresetCommand, false);
-  if (state.view.presets.empty()) showNoPresets();
+  if (state.view.presets.empty()) showNoPresets(state);
 }
 
-void presetChosen(Window window, uint32_t command) {
-  auto& presets = g_state->view.presets;
+void presetChosen(EqualizerState& state, Window window, uint32_t command) {
+  auto& presets = state.view.presets;
   const auto it = std::find_if(presets.begin(), presets.end(),
                                [command](const auto& p) { return p.commandId == command; });
   if (it == presets.end()) return;
-  if (!g_state->view.removeMode) {
-    g_state->view.settings = it->settings;
-    g_state->view.settings.enabled = 1;
+  if (!state.view.removeMode) {
+    state.view.settings = it->settings;
+    state.view.settings.enabled = 1;
     repaint(window);
-    handToPlayer();
+    handToPlayer(state);
     return;
   }
   const size_t index = static_cast<size_t>(it - presets.begin());
   const platform::MessageResult answer =
       platform::messageBox(window, removeConfirmation(it->name), u"Warning",
                            platform::MessageIcon::Question, platform::MessageButtons::YesNo);
-  if (answer == platform::MessageResult::Yes && g_state && index < g_state->view.presets.size())
-    removePreset(index);
+  // The box's loop may have seen the window go.
+  EqualizerState* const after = stateOf(window);
+  if (answer == platform::MessageResult::Yes && after && index < after->view.presets.size())
+    removePreset(*after, index);
 }
 
-void resetEqualizer(Window window) {
-  engine::EqualizerSettings& settings = g_state->view.settings;
+void resetEqualizer(EqualizerState& state, Window window) {
+  engine::EqualizerSettings& settings = state.view.settings;
   settings.preamp = engine::kEqualizerNeutral;
   settings.band.fill(engine::kEqualizerNeutral);
   settings.enabled = 0;
   repaint(window);
-  handToPlayer();
+  handToPlayer(state);
 }
 
-void command(Window window, uint32_t id) {
+void command(EqualizerState& state, Window window, uint32_t id) {
   switch (id) {
     case kEqResetCommand:
-      resetEqualizer(window);
+      resetEqualizer(state, window);
       return;
     case kEqAddPresetCommand:
-      addPresetCommand(window);
+      addPresetCommand(state, window);
       return;
     case kEqRemovePresetCommand:
-      g_state->view.removeMode = !g_state->view.removeMode;
-      g_state->menu.check(kEqRemovePresetCommand, g_state->view.removeMode);
+      state.view.removeMode = !state.view.removeMode;
+      state.menu.check(kEqRemovePresetCommand, state.view.removeMode);
       return;
     case kEqOkCommand:
       platform::destroyWindow(window);
       return;
     default:
-      if (id >= kFirstPresetCommand) presetChosen(window, id);
+      if (id >= kFirstPresetCommand) presetChosen(state, window, id);
       return;
   }
 }
 
 // ---- life ----
 
-bool created(Window window, const EqualizerSetup& setup) {
-  g_state = std::make_unique<EqualizerState>();
-  EqualizerState& state = *g_state;
-  state.setup = setup;
+void created(EqualizerState& state, Window window) {
+  const EqualizerSetup& setup = state.setup;
   state.view.window = window;
   platform::createSoftKeyBar(window, setup.bar);
   state.menu = platform::softKeyMenu(window, kEqPresetsCommand);
@@ -318,16 +322,15 @@ bool created(Window window, const EqualizerSetup& setup) {
   state.keepFile = !load.mayReplace();
   for (EqualizerPreset& preset : load.presets) {
     preset.commandId = kFirstPresetCommand + state.commandsGiven++;
-    appendPresetItem(preset);
+    appendPresetItem(state, preset);
     state.view.presets.push_back(std::move(preset));
   }
-  if (state.view.presets.empty()) showNoPresets();
+  if (state.view.presets.empty()) showNoPresets(state);
   if (setup.player) state.view.settings = setup.player->getEqualizer();
   const bool toldBefore = setup.presetFileKept && *setup.presetFileKept;
   if (setup.presetFileKept) *setup.presetFileKept = state.keepFile;
   if (state.keepFile && !toldBefore)
     state.pendingMessage = unreadableFileText(setup.presetPath, load.outcome, load.damaged);
-  return true;
 }
 
 void showFileMessage(const EqualizerSetup& setup, Window owner, skin::MessageKind kind,
@@ -344,45 +347,46 @@ void showFileMessage(const EqualizerSetup& setup, Window owner, skin::MessageKin
 
 // The presets in memory go to the file unless it is one that could not be
 // read; a failed save is told, over whatever window is active by then.
-void destroyed() {
-  if (!g_state) return;
-  const std::unique_ptr<EqualizerState> state = std::move(g_state);
+// The slot is emptied first: what the message box's loop brings finds no
+// window to act on, and openEqualizer may open a new one.
+void destroyed(const EqualizerState& state, Window window) {
+  platform::setWindowState(window, nullptr);
   int error = 0;
-  if (!state->keepFile && !savePresetFile(state->setup.presetPath, state->view.presets, &error))
-    showFileMessage(state->setup, platform::kNoWindow, skin::MessageKind::Error,
-                    unsavedFileText(state->setup.presetPath, error));
+  if (!state.keepFile && !savePresetFile(state.setup.presetPath, state.view.presets, &error))
+    showFileMessage(state.setup, platform::kNoWindow, skin::MessageKind::Error,
+                    unsavedFileText(state.setup.presetPath, error));
 }
 
 intptr_t procedure(Window window, uint32_t message, uintptr_t first, intptr_t second) {
-  if (message == platform::MsgCreate) {
-    // The setup comes as the creation parameter (openEqualizer).
-    const auto* setup = reinterpret_cast<const EqualizerSetup*>(first);
-    if (!setup || g_state) return -1;
-    return created(window, *setup) ? 0 : -1;
-  }
-  if (!g_state || g_state->view.window != window)
-    return platform::defaultProcedure(window, message, first, second);
+  EqualizerState* const state = stateOf(window);
+  if (!state)  // made without openEqualizer, or saving on its way out
+    return message == platform::MsgCreate
+               ? -1
+               : platform::defaultProcedure(window, message, first, second);
   const platform::Point at{platform::pointX(second), platform::pointY(second)};
   switch (message) {
+    case platform::MsgCreate:
+      created(*state, window);
+      return 0;
     case platform::MsgDestroy:
-      destroyed();
+      destroyed(*state, window);
       return 0;
     case platform::MsgEraseBackground:
       return 1;  // the paint covers the whole client
     case platform::MsgPaint:
-      paint(window);
+      paint(*state, window);
       return 0;
     case platform::MsgStylusDown:
-      stylusDown(window, at);
+      stylusDown(*state, window, at);
       return 0;
     case platform::MsgStylusMove:
-      stylusMove(window, at);
+      stylusMove(*state, window, at);
       return 0;
     case platform::MsgStylusUp:
-      stylusUp();
+      stylusUp(*state);
       return 0;
     case platform::MsgCommand:
-      command(window, platform::commandId(first));
+      command(*state, window, platform::commandId(first));
       return 0;
     case platform::MsgActivate:
       // Not destroyed inside its own deactivation: the presets file is written then.
@@ -433,9 +437,12 @@ bool registerEqualizerClass(int32_t icon) {
 }
 
 bool openEqualizer(const EqualizerSetup& setup, platform::ShowCommand show) {
-  if (g_state) return platform::bringToFront(g_state->view.window);
-  const Window window = platform::createWindow(kEqualizerClass, kEqualizerCaption,
-                                               reinterpret_cast<uintptr_t>(&setup), false);
+  if (const Window open = platform::findWindowOfClass(kEqualizerClass); open != platform::kNoWindow)
+    return platform::bringToFront(open);
+  auto owned = std::make_unique<EqualizerState>();
+  owned->setup = setup;
+  const Window window =
+      platform::createWindow(kEqualizerClass, kEqualizerCaption, std::move(owned), false);
   if (window == platform::kNoWindow) return false;
   if (platform::hasSoftKeyBar(window)) {
     Rect rect = platform::windowRect(window);
@@ -445,16 +452,18 @@ bool openEqualizer(const EqualizerSetup& setup, platform::ShowCommand show) {
   platform::showWindow(window, show);
   platform::updateWindow(window);
   // Told once the window shows, so the box stands over it.
-  if (g_state && !g_state->pendingMessage.empty()) {
-    const std::u16string text = std::move(g_state->pendingMessage);
-    g_state->pendingMessage.clear();
-    showFileMessage(g_state->setup, window, skin::MessageKind::Warning, text);
+  EqualizerState* const state = stateOf(window);
+  if (state && !state->pendingMessage.empty()) {
+    const std::u16string text = std::move(state->pendingMessage);
+    state->pendingMessage.clear();
+    showFileMessage(state->setup, window, skin::MessageKind::Warning, text);
   }
   return true;
 }
 
 const EqualizerView* equalizerView() {
-  return g_state ? &g_state->view : nullptr;
+  const EqualizerState* state = stateOf(platform::findWindowOfClass(kEqualizerClass));
+  return state ? &state->view : nullptr;
 }
 
 }  // namespace qv::dialogs

@@ -82,7 +82,8 @@ std::u16string removeConfirmation(std::u16string_view presetName);
 // Registers the window class; false when that fails.
 bool registerEqualizerClass(int32_t icon);
 // Opens the window (bringing an open one to the front instead); false when
-// it could not be created.
+// it could not be created. The window owns its state, a copy of setup, from
+// here until it is destroyed; windows of the class are made only here.
 bool openEqualizer(const EqualizerSetup& setup,
                    platform::ShowCommand show = platform::ShowCommand::Show);
 

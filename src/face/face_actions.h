@@ -24,7 +24,7 @@ class FaceActions {
   virtual int32_t playerDuration() = 0;
   // The volume setting in percent, 0..100.
   virtual int32_t volume() const = 0;
-  // The playlist's entry count and its current (selected) entry.
+  // The playlist's entry count and its current entry.
   virtual int32_t entryCount() const = 0;
   virtual int32_t currentEntry() const = 0;
 

@@ -8,17 +8,11 @@ namespace qv::lists {
 
 namespace detail {
 
-ListWindowState& state() {
-  static ListWindowState record;
-  return record;
-}
-
-ListLayout ListWindowState::layout() const {
+ListLayout ListWindowClassState::layout() const {
   return setup.skin ? ListLayout::of(*setup.skin) : ListLayout{};
 }
 
-void ListWindowState::clearWindow() {
-  window = platform::kNoWindow;
+void ListWindowState::clear() {
   model = nullptr;
   emptyModel = ListModel();
   callback = nullptr;
@@ -29,8 +23,13 @@ void ListWindowState::clearWindow() {
   panel.freeBackdrop();
 }
 
+ListWindowState* stateOf(platform::Window w) {
+  return platform::windowState<ListWindowState>(w);
+}
+
 void notify(platform::Window window, ListNotification code) {
-  const ListOwnerCallback callback = state().callback;
+  ListWindowState* g = stateOf(window);
+  const ListOwnerCallback callback = g ? g->callback : nullptr;
   if (callback) callback(window, code);
 }
 
@@ -42,7 +41,11 @@ void repaint(platform::Window window) {
 
 namespace {
 
-using detail::state;
+using detail::ListWindowState;
+
+detail::ListWindowClassState* classState() {
+  return platform::classState<detail::ListWindowClassState>(kListWindowClass);
+}
 
 ListModel* modelParameter(uintptr_t first) {
   return reinterpret_cast<ListModel*>(first);
@@ -52,26 +55,24 @@ const std::u16string_view* textParameter(intptr_t second) {
   return reinterpret_cast<const std::u16string_view*>(second);
 }
 
-bool created(platform::Window w) {
-  detail::ListWindowState& g = state();
+bool created(ListWindowState& g, platform::Window w) {
   if (!g.setup.skin) return false;
-  g.clearWindow();
-  g.window = w;
+  g.panel.freeBackdrop();
   if (g.setup.softKeys) platform::createSoftKeyBar(w, *g.setup.softKeys);
   return true;
 }
 
-void destroyed(platform::Window w) {
-  detail::ListWindowState& g = state();
-  if (w != g.window) return;
+// The slot is emptied before the owner hears of it: what the owner does then
+// finds no list window.
+void destroyed(ListWindowState& g, platform::Window w) {
+  platform::setWindowState(w, nullptr);
   platform::destroySoftKeyBar(w);
   const ListOwnerCallback callback = std::move(g.callback);
-  g.clearWindow();
+  g.clear();
   if (callback) callback(w, ListNotification::ListDestroyed);
 }
 
-void paint(platform::Window w) {
-  detail::ListWindowState& g = state();
+void paint(ListWindowState& g, platform::Window w) {
   platform::PaintScope scope(w);
   if (!scope.surface() || !g.setup.skin) return;
   const bool clearType = g.setup.clearType && g.setup.clearType();
@@ -86,8 +87,7 @@ void showSoftKeyTexts(platform::Window w, std::u16string_view left, std::u16stri
   platform::setSoftKeyText(w, 1, right);
 }
 
-void openMenu(platform::Window w, ListModel* menu) {
-  detail::ListWindowState& g = state();
+void openMenu(ListWindowState& g, platform::Window w, ListModel* menu) {
   // An open panel keeps the picture it froze; a new one freezes the list as last shown.
   if (!g.menuOpen) g.panel.prepareBackdrop();
   g.menuOpen = true;
@@ -98,8 +98,7 @@ void openMenu(platform::Window w, ListModel* menu) {
   detail::repaint(w);
 }
 
-void closeMenu(platform::Window w) {
-  detail::ListWindowState& g = state();
+void closeMenu(ListWindowState& g, platform::Window w) {
   g.menuOpen = false;
   g.menuModel = nullptr;
   g.panel.freeBackdrop();
@@ -107,29 +106,27 @@ void closeMenu(platform::Window w) {
   detail::repaint(w);
 }
 
-void replaceMenu(ListModel* menu) {
-  detail::ListWindowState& g = state();
+void replaceMenu(ListWindowState& g, ListModel* menu) {
   g.menuModel = menu;
   g.menu().selected = -1;
   g.menu().scroll = 0;
 }
 
-void setSoftKey(platform::Window w, uintptr_t position, const std::u16string_view* text) {
-  detail::ListWindowState& g = state();
+void setSoftKey(ListWindowState& g, platform::Window w, uintptr_t position,
+                const std::u16string_view* text) {
   if (position > 1 || !text) return;
   g.softKeyTexts[position] = *text;
   // While the menu is open its Cancel and OK stay; closing it shows the new text.
   if (!g.menuOpen) platform::setSoftKeyText(w, static_cast<int>(position), *text);
 }
 
-void softKey(platform::Window w, uint32_t command) {
-  detail::ListWindowState& g = state();
+void softKey(ListWindowState& g, platform::Window w, uint32_t command) {
   if (!g.setup.softKeys) return;
   const bool left = command == g.setup.softKeys->keys[0].command;
   const bool right = command == g.setup.softKeys->keys[1].command;
   if (!left && !right) return;
   if (left && g.menuOpen) {
-    closeMenu(w);  // the owner is not told
+    closeMenu(g, w);  // the owner is not told
   } else if (left) {
     detail::notify(w, ListNotification::LeftSoftKey);
   } else {
@@ -139,23 +136,23 @@ void softKey(platform::Window w, uint32_t command) {
   detail::repaint(w);
 }
 
-intptr_t ownerMessage(platform::Window w, uint32_t message, uintptr_t first, intptr_t second) {
-  detail::ListWindowState& g = state();
+intptr_t ownerMessage(ListWindowState& g, platform::Window w, uint32_t message, uintptr_t first,
+                      intptr_t second) {
   switch (message) {
     case ListMsgOpenMenu:
-      openMenu(w, modelParameter(first));
+      openMenu(g, w, modelParameter(first));
       break;
     case ListMsgCloseMenu:
-      closeMenu(w);
+      closeMenu(g, w);
       break;
     case ListMsgReplaceMenu:
-      replaceMenu(modelParameter(first));
+      replaceMenu(g, modelParameter(first));
       break;
     case ListMsgSetCaption:
       if (const std::u16string_view* text = textParameter(second)) platform::setCaption(w, *text);
       break;
     case ListMsgSetSoftKey:
-      setSoftKey(w, first, textParameter(second));
+      setSoftKey(g, w, first, textParameter(second));
       break;
     case ListMsgSetModel:
       g.model = modelParameter(first);
@@ -173,12 +170,15 @@ intptr_t ownerMessage(platform::Window w, uint32_t message, uintptr_t first, int
 
 intptr_t procedure(platform::Window w, uint32_t message, uintptr_t first, intptr_t second) {
   using namespace platform;
-  if (message == MsgCreate) return created(w) ? 0 : -1;
-  // Another window of the class, made without createListWindow, gets the defaults.
-  if (w != state().window) return defaultProcedure(w, message, first, second);
+  ListWindowState* const state = detail::stateOf(w);
+  // A window of the class made without createListWindow cannot be created.
+  if (!state) return message == MsgCreate ? -1 : defaultProcedure(w, message, first, second);
+  ListWindowState& g = *state;
   switch (message) {
+    case MsgCreate:
+      return created(g, w) ? 0 : -1;
     case MsgDestroy:
-      destroyed(w);
+      destroyed(g, w);
       return 0;
     case MsgActivate:
       platform::closeWhenBackAtPlayer(w, first, second);
@@ -186,51 +186,63 @@ intptr_t procedure(platform::Window w, uint32_t message, uintptr_t first, intptr
     case MsgEraseBackground:
       return 1;  // every paint covers the whole window; the menu needs the last picture kept
     case MsgPaint:
-      paint(w);
+      paint(g, w);
       return 0;
     case MsgKeyDown:
-      detail::keyDown(w, static_cast<uint32_t>(first));
+      detail::keyDown(g, w, static_cast<uint32_t>(first));
       return 0;
     case MsgStylusDown:
     case MsgStylusMove:
     case MsgStylusUp:
-      detail::stylus(w, message, second);
+      detail::stylus(g, w, message, second);
       return 0;
     case MsgCommand:
-      softKey(w, commandId(first));
+      softKey(g, w, commandId(first));
       return 0;
     default:
-      return ownerMessage(w, message, first, second);
+      return ownerMessage(g, w, message, first, second);
   }
 }
 
 }  // namespace
 
 bool registerListWindowClass(ListWindowClass setup) {
-  detail::ListWindowState& g = state();
   if (!setup.skin) return false;
-  g.setup = std::move(setup);
-  g.panel = MenuPanel(*g.setup.skin);
-  const platform::Colour background = platform::colourFromValue(g.setup.skin->listColour(0));
-  return platform::registerClass(
-      {std::u16string(kListWindowClass), &procedure, background, g.setup.icon});
+  const platform::Colour background = platform::colourFromValue(setup.skin->listColour(0));
+  const int32_t icon = setup.icon;
+  const bool registered =
+      platform::registerClass({std::u16string(kListWindowClass), &procedure, background, icon});
+  // A class registered before keeps its procedure, and its state object,
+  // which an open window refers to: the new setup goes into it.
+  detail::ListWindowClassState* shared = classState();
+  if (!shared) {
+    auto made = std::make_shared<detail::ListWindowClassState>();
+    shared = made.get();
+    if (!platform::setClassState(kListWindowClass, std::move(made))) return false;
+  }
+  shared->setup = std::move(setup);
+  shared->panel = MenuPanel(*shared->setup.skin);
+  return registered;
 }
 
 void unregisterListWindowClass() {
-  detail::ListWindowState& g = state();
-  if (g.window != platform::kNoWindow) platform::destroyWindow(g.window);
-  g.clearWindow();
-  g.setup = ListWindowClass();
-  g.panel = MenuPanel();
+  if (const platform::Window w = listWindow(); w != platform::kNoWindow) platform::destroyWindow(w);
+  platform::setClassState(kListWindowClass, nullptr);
 }
 
 platform::Window createListWindow(platform::ShowCommand show, std::u16string_view caption,
                                   std::u16string_view leftText, std::u16string_view rightText,
                                   ListModel* model, ListOwnerCallback callback) {
-  detail::ListWindowState& g = state();
-  if (!g.setup.skin) return platform::kNoWindow;
-  if (g.window != platform::kNoWindow) platform::destroyWindow(g.window);
-  const platform::Window w = platform::createWindow(kListWindowClass, caption);
+  detail::ListWindowClassState* shared = classState();
+  if (!shared || !shared->setup.skin) return platform::kNoWindow;
+  if (const platform::Window old = listWindow(); old != platform::kNoWindow)
+    platform::destroyWindow(old);
+  // The class may have been unregistered by the old window's owner meanwhile.
+  shared = classState();
+  if (!shared || !shared->setup.skin) return platform::kNoWindow;
+  auto state = std::make_unique<ListWindowState>(*shared);
+  ListWindowState& g = *state;
+  const platform::Window w = platform::createWindow(kListWindowClass, caption, std::move(state));
   if (w == platform::kNoWindow) return platform::kNoWindow;
   if (platform::hasSoftKeyBar(w)) {
     platform::Rect r = platform::windowRect(w);
@@ -241,17 +253,19 @@ platform::Window createListWindow(platform::ShowCommand show, std::u16string_vie
   g.callback = std::move(callback);
   platform::showWindow(w, show);
   platform::updateWindow(w);
-  g.softKeyTexts = {std::u16string(leftText), std::u16string(rightText)};
+  if (ListWindowState* shown = detail::stateOf(w))  // unless showing it closed it again
+    shown->softKeyTexts = {std::u16string(leftText), std::u16string(rightText)};
   showSoftKeyTexts(w, leftText, rightText);
   return w;
 }
 
 platform::Window listWindow() {
-  return state().window;
+  return platform::findWindowOfClass(kListWindowClass);
 }
 
 bool listMenuOpen() {
-  return state().menuOpen;
+  const ListWindowState* g = detail::stateOf(listWindow());
+  return g && g->menuOpen;
 }
 
 }  // namespace qv::lists

@@ -5,9 +5,10 @@
 // ListModel and a ListOwnerCallback; the window reports taps, keys and soft
 // keys back through the callback.
 //
-// There is at most one list window; its state is one record of the program.
-// The window destroys itself (telling its owner ListDestroyed) when the main
-// window is activated.
+// There is at most one list window (createListWindow destroys an open one).
+// The window owns its state, made by createListWindow; the class keeps the
+// setup it was registered with. The window destroys itself (telling its owner ListDestroyed) when
+// the main window is activated.
 //
 // Thread: user-interface thread only. Callbacks are synchronous and may send
 // the messages below back to the window, or destroy it.

@@ -10,22 +10,20 @@ namespace {
 
 using Mode = Gesture::Mode;
 
-void scrollIntoView(platform::Window w) {
-  ListWindowState& g = state();
+void scrollIntoView(ListWindowState& g, platform::Window w) {
   scrollSelectionIntoView(g.list(), g.layout().rows());
   repaint(w);
 }
 
-void listKey(platform::Window w, uint32_t key) {
-  ListWindowState& g = state();
+void listKey(ListWindowState& g, platform::Window w, uint32_t key) {
   switch (key) {
     case platform::KeyDown:
       selectNext(g.list());
-      scrollIntoView(w);
+      scrollIntoView(g, w);
       break;
     case platform::KeyUp:
       selectPrevious(g.list());
-      scrollIntoView(w);
+      scrollIntoView(g, w);
       break;
     case platform::KeyAction:
       notify(w, ListNotification::ItemActivated);
@@ -38,8 +36,7 @@ void listKey(platform::Window w, uint32_t key) {
 
 // Presses in the title bar wait for their release; presses in the strip at
 // the right edge move the list by the indicator; the others light a row at once.
-void listPress(platform::Window w, int x, int y) {
-  ListWindowState& g = state();
+void listPress(ListWindowState& g, platform::Window w, int x, int y) {
   const ListLayout layout = g.layout();
   ListModel& model = g.list();
   if (y < layout.titleHeight) {
@@ -53,8 +50,7 @@ void listPress(platform::Window w, int x, int y) {
   }
 }
 
-void listMove(platform::Window w, int y) {
-  ListWindowState& g = state();
+void listMove(ListWindowState& g, platform::Window w, int y) {
   const ListLayout layout = g.layout();
   ListModel& model = g.list();
   if (g.gesture.mode == Mode::ListPress) {
@@ -71,8 +67,7 @@ void listMove(platform::Window w, int y) {
 
 // A tap activates the row under it, or flips its check mark in the icon
 // column of a checkable list; a drag only ends.
-void listRelease(platform::Window w, int x, int y) {
-  ListWindowState& g = state();
+void listRelease(ListWindowState& g, platform::Window w, int x, int y) {
   const Gesture gesture = g.gesture;
   g.gesture.mode = Mode::Idle;
   const ListLayout layout = g.layout();
@@ -98,18 +93,16 @@ void listRelease(platform::Window w, int x, int y) {
 
 }  // namespace
 
-void keyDown(platform::Window w, uint32_t key) {
-  ListWindowState& g = state();
+void keyDown(ListWindowState& g, platform::Window w, uint32_t key) {
   if (g.menuOpen) {
     const ListOwnerCallback callback = g.callback;
     g.panel.key(g.menu(), callback, w, key);
   } else {
-    listKey(w, key);
+    listKey(g, w, key);
   }
 }
 
-void stylus(platform::Window w, uint32_t message, intptr_t point) {
-  ListWindowState& g = state();
+void stylus(ListWindowState& g, platform::Window w, uint32_t message, intptr_t point) {
   const int x = platform::pointX(point);
   const int y = platform::pointY(point);
   if (g.menuOpen) {
@@ -124,11 +117,11 @@ void stylus(platform::Window w, uint32_t message, intptr_t point) {
     return;
   }
   if (message == platform::MsgStylusDown)
-    listPress(w, x, y);
+    listPress(g, w, x, y);
   else if (message == platform::MsgStylusMove)
-    listMove(w, y);
+    listMove(g, w, y);
   else
-    listRelease(w, x, y);
+    listRelease(g, w, x, y);
 }
 
 }  // namespace qv::lists::detail

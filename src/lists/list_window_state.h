@@ -16,11 +16,25 @@
 
 namespace qv::lists::detail {
 
-struct ListWindowState {
+// The class's own state: the setup registerListWindowClass was given and the
+// menu panel placed by its skin. Kept by the window class (platform class
+// state) and updated in place by a later registration, so a window's
+// references to it stay good for the window's life.
+struct ListWindowClassState {
   ListWindowClass setup;  // setup.skin is null while the class is not registered
   MenuPanel panel;        // over setup.skin, whose face size places it
+  ListLayout layout() const;
+};
 
-  platform::Window window = platform::kNoWindow;
+// One list window's state, owned by the window (createListWindow hands it
+// over) and found in its slot.
+struct ListWindowState {
+  explicit ListWindowState(ListWindowClassState& shared)
+      : setup(shared.setup), panel(shared.panel), shared_(shared) {}
+
+  const ListWindowClass& setup;
+  MenuPanel& panel;
+
   ListModel* model = nullptr;  // the owner's; null shows emptyModel
   ListModel emptyModel;
   ListOwnerCallback callback;
@@ -33,19 +47,23 @@ struct ListWindowState {
 
   ListModel& list() { return model ? *model : emptyModel; }
   ListModel& menu() { return menuModel ? *menuModel : emptyModel; }
-  ListLayout layout() const;
-  // Forgets everything about the window; the setup and the panel stay.
-  void clearWindow();
+  ListLayout layout() const { return shared_.layout(); }
+  // Forgets the owner's model and callback and the menu (the window is going).
+  void clear();
+
+ private:
+  ListWindowClassState& shared_;
 };
 
-ListWindowState& state();
+// The state of w, a window of the class; null once it is going.
+ListWindowState* stateOf(platform::Window w);
 
 // Tells the owner through a copy of its callback, which may replace or
 // destroy the record's own copy while it runs.
 void notify(platform::Window window, ListNotification code);
 void repaint(platform::Window window);
 
-void keyDown(platform::Window window, uint32_t key);
-void stylus(platform::Window window, uint32_t message, intptr_t point);
+void keyDown(ListWindowState& g, platform::Window window, uint32_t key);
+void stylus(ListWindowState& g, platform::Window window, uint32_t message, intptr_t point);
 
 }  // namespace qv::lists::detail

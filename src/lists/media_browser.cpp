@@ -397,7 +397,7 @@ void MediaBrowser::playModeChosen(int32_t row) {
   }
   const int32_t target = addForPlayMode();
   if (target >= 0 && *action == PlayModeAction::PlaySelected) host_.playPlaylistEntry(target);
-  if (target >= 0 && *action == PlayModeAction::AddAsNext) host_.selectNextEntry(target);
+  if (target >= 0 && *action == PlayModeAction::AddAsNext) host_.setCurrentEntry(target);
   closeMenu();
 }
 

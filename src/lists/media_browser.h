@@ -28,30 +28,29 @@ class BrowserHost {
   // Reads playlist.qpl (once, at start-up).
   virtual void loadPlaylist() = 0;
   virtual int32_t entryCount() const = 0;
-  // Appends at the end, keeping the selected and the playing entry; false (and
+  // Appends at the end, keeping the current and the playing entry; false (and
   // nothing added) when the playlist is full.
   virtual bool appendToPlaylist(std::u16string path) = 0;
   // Makes index the playing entry and starts it.
   virtual void playPlaylistEntry(int32_t index) = 0;
-  // Makes index the selected entry, the one played when the playing song ends,
+  // Makes index the current entry, the one played when the playing song ends,
   // and refreshes the title texts and the indicator Playing.
-  virtual void selectNextEntry(int32_t index) = 0;
+  virtual void setCurrentEntry(int32_t index) = 0;
   // After the window has gone: the indicators AtFirst, AtLast and Playing, the
   // title texts and the album art of the main window.
   virtual void refreshMainWindow() = 0;
 
-  // What the playlist editor reads: the entries in play order, the selected
-  // entry (the playlist's current) and the entry loaded in the Player (-1 for
-  // none).
+  // What the playlist editor reads: the entries in play order, the current
+  // entry and the entry loaded in the Player (-1 for none).
   virtual const std::vector<std::u16string>& playlistEntries() const = 0;
   virtual int32_t currentEntry() const = 0;
   virtual int32_t playingEntry() const = 0;
   // The Player's last reported state.
   virtual engine::PlayerState playerState() const = 0;
-  // Puts entries in place of the playlist, with the selected and the playing
+  // Puts entries in place of the playlist, with the current and the playing
   // entry at the given indexes, and refreshes the title texts and the
   // indicators AtFirst, AtLast and Playing. Nothing is started or stopped.
-  virtual void replacePlaylist(std::vector<std::u16string> entries, int32_t selected,
+  virtual void replacePlaylist(std::vector<std::u16string> entries, int32_t current,
                                int32_t playing) = 0;
   // Stops and unloads the playing entry for good (playing index -1), so that
   // the Player's stopped notification does not advance.

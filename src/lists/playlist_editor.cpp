@@ -133,7 +133,7 @@ void PlaylistEditor::entryMenuChosen(int32_t row) {
 }
 
 void PlaylistEditor::playSelected(int32_t e) {
-  if (host_.playingEntry() == host_.currentEntry()) host_.selectNextEntry(e);
+  if (host_.playingEntry() == host_.currentEntry()) host_.setCurrentEntry(e);
   host_.playPlaylistEntry(e);
   // Marked at once, before the Player reports playing; an entry that could not
   // be opened has been dropped and the rows rebuilt meanwhile.
@@ -145,7 +145,7 @@ void PlaylistEditor::playSelected(int32_t e) {
 }
 
 void PlaylistEditor::setAsNext(int32_t e) {
-  host_.selectNextEntry(e);
+  host_.setCurrentEntry(e);
   for (ListItem& item : state_.rows.items)
     if (item.icon == editor_row::Current) item.icon = editor_row::Plain;
   ListItem& row = state_.rows.items[static_cast<size_t>(e)];

@@ -1,8 +1,8 @@
 #pragma once
 // The playlist editor: the second view of the browser's list window. It lists
 // the playlist's entries by file name, marks the playing entry and the
-// selected one with icons, and plays, queues, deletes, moves, checks or
-// clears entries through three menus in the menu panel. The selected entry
+// current one with icons, and plays, queues, deletes, moves, checks or
+// clears entries through three menus in the menu panel. The current entry
 // and the playing one keep naming the same songs while entries are removed or
 // moved; moving never starts or stops playback.
 //
@@ -41,7 +41,7 @@ struct EditorState {
 namespace editor_row {
 inline constexpr int32_t Plain = 26;
 inline constexpr int32_t Playing = 27;  // the Player plays this entry
-inline constexpr int32_t Current = 28;  // the selected entry
+inline constexpr int32_t Current = 28;  // the playlist's current entry
 }  // namespace editor_row
 
 // The editor's rows for a playlist: each entry's file name, unchecked, with

@@ -14,18 +14,6 @@ using lists::ListNotification;
 
 namespace {
 
-struct SelectorState {
-  ListModel list;
-  std::u16string skinsFolder;
-  std::u16string userSkinsFolder;  // looked in first; empty for none
-  SkinSelectorHost* host = nullptr;
-};
-
-SelectorState& state() {
-  static SelectorState record;
-  return record;
-}
-
 // The loader's messages, owned by the selector's window.
 class OwnedMessages : public skin::SkinMessages {
  public:
@@ -38,38 +26,6 @@ class OwnedMessages : public skin::SkinMessages {
   SkinSelectorHost& host_;
   platform::Window owner_;
 };
-
-// Loads the selected row's file. On failure the loader has shown its message,
-// the old skin stays and the selector stays open for another choice.
-void trySelected(platform::Window window) {
-  SelectorState& g = state();
-  if (!g.host || !g.list.holds(g.list.selected)) return;
-  // A copy: the host's message box runs messages that may refill the list.
-  const std::u16string name = g.list.items[static_cast<size_t>(g.list.selected)].text;
-  SkinSelectorHost& host = *g.host;
-  OwnedMessages messages(host, window);
-  const bool users = !g.userSkinsFolder.empty() && platform::nameExists(g.userSkinsFolder + name);
-  const std::u16string path = (users ? g.userSkinsFolder : g.skinsFolder) + name;
-  if (!skin::loadSkin(host.currentSkin(), messages, path, false)) return;
-  host.storedSkinFileName() = name;
-  host.redrawSliders();
-  host.reloadAlbumArt();
-  platform::destroyWindow(window);
-}
-
-void notified(platform::Window window, ListNotification code) {
-  switch (code) {
-    case ListNotification::LeftSoftKey:
-      platform::destroyWindow(window);
-      break;
-    case ListNotification::ItemActivated:
-    case ListNotification::RightSoftKey:
-      trySelected(window);
-      break;
-    default:
-      break;
-  }
-}
 
 }  // namespace
 
@@ -98,23 +54,53 @@ void fillSkinList(ListModel& model, const std::u16string& skinsFolder,
   }
 }
 
-platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host,
-                                  const std::u16string& userSkinsFolder) {
-  SelectorState& g = state();
-  fillSkinList(g.list, skinsFolder, host.storedSkinFileName(), userSkinsFolder);
-  g.skinsFolder = skinsFolder;
-  g.userSkinsFolder = userSkinsFolder;
-  // Kept after the window goes: the host is the main window, which outlives
-  // every list window.
-  g.host = &host;
-  const platform::Window window =
-      lists::createListWindow(platform::ShowCommand::Show, kSkinSelectorCaption,
-                              kSkinSelectorCancelText, kSkinSelectorOkText, &g.list, notified);
-  return window;
+SkinSelector::~SkinSelector() {
+  if (window_ != platform::kNoWindow) platform::destroyWindow(window_);
 }
 
-const ListModel& skinList() {
-  return state().list;
+platform::Window SkinSelector::open(const std::u16string& skinsFolder,
+                                    const std::u16string& userSkinsFolder) {
+  fillSkinList(list_, skinsFolder, host_.storedSkinFileName(), userSkinsFolder);
+  skinsFolder_ = skinsFolder;
+  userSkinsFolder_ = userSkinsFolder;
+  window_ = lists::createListWindow(
+      platform::ShowCommand::Show, kSkinSelectorCaption, kSkinSelectorCancelText,
+      kSkinSelectorOkText, &list_,
+      [this](platform::Window window, ListNotification code) { notified(window, code); });
+  return window_;
+}
+
+void SkinSelector::notified(platform::Window window, ListNotification code) {
+  switch (code) {
+    case ListNotification::LeftSoftKey:
+      platform::destroyWindow(window);
+      break;
+    case ListNotification::ItemActivated:
+    case ListNotification::RightSoftKey:
+      trySelected(window);
+      break;
+    case ListNotification::ListDestroyed:
+      if (window == window_) window_ = platform::kNoWindow;
+      break;
+    default:
+      break;
+  }
+}
+
+// Loads the selected row's file. On failure the loader has shown its message,
+// the old skin stays and the selector stays open for another choice.
+void SkinSelector::trySelected(platform::Window window) {
+  if (!list_.holds(list_.selected)) return;
+  // A copy: the host's message box runs messages that may refill the list.
+  const std::u16string name = list_.items[static_cast<size_t>(list_.selected)].text;
+  OwnedMessages messages(host_, window);
+  const bool users = !userSkinsFolder_.empty() && platform::nameExists(userSkinsFolder_ + name);
+  const std::u16string path = (users ? userSkinsFolder_ : skinsFolder_) + name;
+  if (!skin::loadSkin(host_.currentSkin(), messages, path, false)) return;
+  host_.storedSkinFileName() = name;
+  host_.redrawSliders();
+  host_.reloadAlbumArt();
+  platform::destroyWindow(window);
 }
 
 }  // namespace qv::skin_selector

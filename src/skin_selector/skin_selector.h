@@ -3,8 +3,10 @@
 // window. The row the user picks is loaded into the skin in use at once and
 // becomes the stored skin name, so the next start uses it too.
 //
-// There is at most one selector (it lives in the one list window); its list
-// is one record of the program, refilled at every opening.
+// A SkinSelector belongs to whoever opens it (the main window) and outlives
+// the list window it opens, which shows its list and calls back into it; its
+// list is refilled at every opening. There is at most one list window, so at
+// most one selector is open at a time.
 //
 // Thread: user-interface thread only.
 
@@ -51,12 +53,31 @@ class SkinSelectorHost {
 void fillSkinList(lists::ListModel& model, const std::u16string& skinsFolder,
                   std::u16string_view currentName, const std::u16string& userSkinsFolder = {});
 
-// Fills the selector's list and opens it in the list window with "Cancel" and
-// "OK". host outlives the window. kNoWindow when the list window cannot be made.
-platform::Window openSkinSelector(const std::u16string& skinsFolder, SkinSelectorHost& host,
-                                  const std::u16string& userSkinsFolder = {});
+class SkinSelector {
+ public:
+  // host outlives the selector.
+  explicit SkinSelector(SkinSelectorHost& host) : host_(host) {}
+  // Closes its list window if that is still open.
+  ~SkinSelector();
+  SkinSelector(const SkinSelector&) = delete;
+  SkinSelector& operator=(const SkinSelector&) = delete;
 
-// The selector's list as last filled.
-const lists::ListModel& skinList();
+  // Fills the list and opens it in the list window with "Cancel" and "OK".
+  // kNoWindow when the list window cannot be made.
+  platform::Window open(const std::u16string& skinsFolder,
+                        const std::u16string& userSkinsFolder = {});
+  // The list as last filled.
+  const lists::ListModel& list() const { return list_; }
+
+ private:
+  void notified(platform::Window window, lists::ListNotification code);
+  void trySelected(platform::Window window);
+
+  SkinSelectorHost& host_;
+  lists::ListModel list_;
+  std::u16string skinsFolder_;
+  std::u16string userSkinsFolder_;                 // looked in first; empty for none
+  platform::Window window_ = platform::kNoWindow;  // its open list window
+};
 
 }  // namespace qv::skin_selector

@@ -1,8 +1,8 @@
 // The playlist editor inside the main window, on the real playlist with a
 // real Player playing WAV songs: deletions, moves and check marks keep the
-// selected and the playing entry on their songs, playback stops only when the
+// current and the playing entry on their songs, playback stops only when the
 // playing entry goes, the rows' icons follow the Player, and the album art
-// follows the selected entry.
+// follows the current entry.
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ bool near(std::optional<platform::Colour> a, platform::Colour b) {
          std::abs(a->b - b.b) <= 12;
 }
 
-// Five songs A to E in the playlist, the first one selected.
+// Five songs A to E in the playlist, the first one current.
 class EditorWindow : public MainWindowHarness {
  protected:
   void SetUp() override {
@@ -140,7 +140,7 @@ class EditorWindow : public MainWindowHarness {
   }
 
   // A fresh playlist of the letters, stopped; then the playing entry (-1:
-  // none) is started and reported, and current is selected.
+  // none) is started and reported, and current is made current.
   void setUpPlaylist(const std::string& letters, int32_t current, int32_t playing) {
     if (window_->player()->state() != engine::PlayerState::Stopped ||
         window_->playerState() != engine::PlayerState::Stopped) {
@@ -154,7 +154,7 @@ class EditorWindow : public MainWindowHarness {
       ASSERT_TRUE(
           pumpUntil([&] { return window_->playerState() == engine::PlayerState::Playing; }));
     }
-    control().select(current);
+    control().setCurrent(current);
   }
 
   void openEditor() {
@@ -211,7 +211,7 @@ class EditorWindow : public MainWindowHarness {
   }
 };
 
-TEST_F(EditorWindow, TheEditorListsFileNamesWithTheSelectedAndThePlayingEntryMarked) {
+TEST_F(EditorWindow, TheEditorListsFileNamesWithTheCurrentAndThePlayingEntryMarked) {
   ASSERT_TRUE(start());
   setUpPlaylist("ABCDE", 3, 1);
   openEditor();
@@ -246,7 +246,7 @@ TEST_F(EditorWindow, AVeryLongEntryShowsShortenedAndIsKeptWhole) {
 }
 
 // The rows removed by "Delete selected item" and what is left playing.
-TEST_F(EditorWindow, DeletingAnEntryKeepsTheSelectedAndThePlayingSong) {
+TEST_F(EditorWindow, DeletingAnEntryKeepsTheCurrentAndThePlayingSong) {
   ASSERT_TRUE(start());
   struct Case {
     const char* what;
@@ -282,7 +282,7 @@ TEST_F(EditorWindow, DeletingAnEntryKeepsTheSelectedAndThePlayingSong) {
 }
 
 // B is moved; current and playingIndex follow their songs.
-TEST_F(EditorWindow, MovingAnEntryKeepsTheSelectedAndThePlayingSongAndPlaybackGoesOn) {
+TEST_F(EditorWindow, MovingAnEntryKeepsTheCurrentAndThePlayingSongAndPlaybackGoesOn) {
   ASSERT_TRUE(start());
   struct Case {
     int32_t target;
@@ -551,7 +551,7 @@ TEST_F(EditorWindow, TheEndOfTheListRefreshesTheEditorShown) {
   EXPECT_EQ(icons(), marks(5, 0, -1));
 }
 
-TEST_F(EditorWindow, TheAlbumArtFollowsTheSelectedEntryThroughMovesAndDeletions) {
+TEST_F(EditorWindow, TheAlbumArtFollowsTheCurrentEntryThroughMovesAndDeletions) {
   fs::create_directories(folder_.path() + "red");
   const std::string redSong = folder_.path() + "red/Band F - Sixth.wav";
   writeSong(redSong);

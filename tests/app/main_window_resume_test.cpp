@@ -18,7 +18,7 @@ namespace {
 
 class MainWindowResumeTest : public MainWindowHarness {
  protected:
-  // Return with another entry selected: the old run's messages and the new
+  // Return with another entry current: the old run's messages and the new
   // one's arrive in order, so both the Player and the window must say playing.
   bool returnStartsAnother() {
     key(platform::KeyAction);
@@ -59,7 +59,7 @@ void writeSilentWav(const std::string& path, uint32_t seconds) {
 TEST_F(MainWindowResumeTest, TheStartShowsTheStoredPlaceAndTheFirstPlayContinuesThere) {
   struct Case {
     const char* what;
-    int32_t current;                        // the playlist's selected entry
+    int32_t current;                        // the playlist's current entry
     std::optional<app::ResumeRecord> file;  // none: no file
     bool garbage;                           // the file's bytes cut short
     bool songMissing;
@@ -69,7 +69,7 @@ TEST_F(MainWindowResumeTest, TheStartShowsTheStoredPlaceAndTheFirstPlayContinues
       {"stored place", 1, placeAt(1, songs_[1], 2500), false, false, 2500},
       {"no file", 1, std::nullopt, false, false, 0},
       {"another file at that index", 1, placeAt(1, songs_[2], 2500), false, false, 0},
-      {"another entry selected", 0, placeAt(1, songs_[1], 2500), false, false, 0},
+      {"another entry current", 0, placeAt(1, songs_[1], 2500), false, false, 0},
       {"at the end", 1, placeAt(1, songs_[1], kSongMs), false, false, 0},
       {"damaged", 1, placeAt(1, songs_[1], 2500), true, false, 0},
       {"song gone", 1, placeAt(1, songs_[1], 2500), false, true, 0},

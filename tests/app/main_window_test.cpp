@@ -60,6 +60,37 @@ TEST_F(MainWindowTest, StartsWithTheFirstEntryTheVolumeTheClockAndItsTimers) {
   EXPECT_EQ(screen.pixel(30, top + 28), window_->skin().faceBuffer().pixel(30, 28));
 }
 
+// One main window: a second one is refused before its start-up while the
+// first exists, and the first goes on; once the first has gone another may start.
+TEST_F(MainWindowTest, ASecondMainWindowIsRefusedWhileOneExists) {
+  ASSERT_TRUE(start());
+  const platform::Window first = w();
+  int secondStartUps = 0;
+  {
+    app::MainWindowSetup setup;
+    setup.programFolder = folder_.path16();
+    setup.makePlayer = [&secondStartUps]() -> std::unique_ptr<engine::Player> {
+      ++secondStartUps;
+      return nullptr;
+    };
+    setup.showMessage = [](platform::Window, skin::MessageKind, std::u16string_view) {};
+    app::MainWindow second(std::move(setup));
+    EXPECT_FALSE(second.create());
+    EXPECT_EQ(second.window(), platform::kNoWindow);
+  }
+  EXPECT_EQ(secondStartUps, 0);
+  EXPECT_TRUE(platform::isWindow(first));
+  EXPECT_EQ(platform::mainWindow(), first);
+  const auto volume = window_->settings().volume;
+  key(platform::KeyDown);  // the first window still gets its messages
+  EXPECT_LT(window_->settings().volume, volume);
+
+  window_.reset();
+  EXPECT_FALSE(platform::isWindow(first));
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(platform::isWindow(w()));
+}
+
 TEST_F(MainWindowTest, FailsWithoutAPlayerOrASkin) {
   noPlayer_ = true;
   EXPECT_FALSE(start());
@@ -162,7 +193,7 @@ TEST_F(MainWindowTest, RightAndLeftMoveTheEntryWhileThePlayingOneGoesOn) {
   key(platform::KeyRight);
   EXPECT_EQ(text(TextSlot::ArtistText), u"Band B");
   EXPECT_EQ(window_->playlist()->playingIndex(), 0);
-  EXPECT_FALSE(indicator(Indicator::Playing));  // the selected entry is not the playing one
+  EXPECT_FALSE(indicator(Indicator::Playing));  // the current entry is not the playing one
 }
 
 // Turning a ring that chooses the entry is a Previous or Next of its own: the

@@ -190,7 +190,7 @@ TEST_F(PlaylistPlaybackTest, NextWhilePlayingChoosesWhatPlaysAfterTheTrack) {
   EXPECT_EQ(player->state(), PlayerState::Playing);
   EXPECT_EQ(control->playingIndex(), 0);
   EXPECT_EQ(control->playlist().current(), 2);
-  EXPECT_FALSE(screen.indicator(Indicator::Playing));  // the selected entry is not the playing one
+  EXPECT_FALSE(screen.indicator(Indicator::Playing));  // the current entry is not the playing one
   EXPECT_EQ(screen.title(), u"Drei");
 
   ASSERT_TRUE(pumpUntilPlayingReports(2));
@@ -235,7 +235,7 @@ TEST_F(PlaylistPlaybackTest, PlayPauseTogglesTheLoadedEntry) {
 }
 
 // A run that fails (its device lost mid-play) is a stop like any other for the
-// face: Playing goes out at once, the entry stays loaded and selected, and the
+// face: Playing goes out at once, the entry stays loaded and current, and the
 // next Play plays it again on a fresh device.
 TEST_F(PlaylistPlaybackTest, AFailedRunShowsStoppedAndTheNextPlayStartsTheEntryAgain) {
   makePlayer(44100, 1);

@@ -6,10 +6,8 @@
 #include "skin_selector/skin_selector.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +21,7 @@
 #include "platform/screen/soft_key_bar.h"
 #include "support/fixtures.h"
 #include "support/jpeg_builder.h"
+#include "support/skin_file_order.h"
 #include "util/path.h"
 
 using namespace qv;
@@ -64,32 +63,9 @@ std::vector<uint16_t> pixels(const platform::Surface& surface) {
   return result;
 }
 
-std::vector<std::u16string> names(const lists::ListModel& model) {
-  std::vector<std::u16string> result;
-  for (const lists::ListItem& item : model.items) result.push_back(item.text);
-  return result;
-}
-
-// The *.sk2 files of folder (any letter case) in the order the file system gives them.
-std::vector<std::u16string> folderOrder(const std::string& folder) {
-  std::vector<std::u16string> result;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::string extension = entry.path().extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (entry.is_regular_file() && extension == ".sk2")
-      result.push_back(util::fromUtf8(entry.path().filename().string()));
-  }
-  return result;
-}
-
-// The same files in the selector's order: by name, ASCII letters without
-// regard to case, equal names in the folder's order.
-std::vector<std::u16string> nameOrder(const std::string& folder) {
-  std::vector<std::u16string> result = folderOrder(folder);
-  std::stable_sort(result.begin(), result.end(),
-                   [](const auto& a, const auto& b) { return util::CompareNames(a, b) < 0; });
-  return result;
-}
+using test::folderOrder;
+using test::nameOrder;
+using test::names;
 
 // Every slider of skin drawn over its background with the window's values:
 // what the face buffer holds after a reload.
@@ -142,7 +118,7 @@ class SkinSelectorTest : public test::MainWindowHarness {
   }
 
   int32_t rowOf(std::u16string_view name) const {
-    const std::vector<std::u16string> rows = names(skin_selector::skinList());
+    const std::vector<std::u16string> rows = names(window_->skinSelector().list());
     const auto it = std::find(rows.begin(), rows.end(), name);
     return it == rows.end() ? -1 : static_cast<int32_t>(it - rows.begin());
   }
@@ -183,7 +159,7 @@ TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
   EXPECT_EQ(platform::softKeyText(list, 0), u"Cancel");
   EXPECT_EQ(platform::softKeyText(list, 1), u"OK");
 
-  const lists::ListModel& model = skin_selector::skinList();
+  const lists::ListModel& model = window_->skinSelector().list();
   EXPECT_EQ(names(model), expected);
   EXPECT_EQ(model.title, folder_.path16() + u"skins/");
   EXPECT_FALSE(model.checkable);
@@ -193,58 +169,6 @@ TEST_F(SkinSelectorTest, ListsTheFolderInNameOrderWithTheCurrentSkinSelected) {
     EXPECT_FALSE(item.checked || item.hasArrow || item.solidSeparator);
   }
   EXPECT_EQ(model.selected, rowOf(u"big.sk2"));
-}
-
-TEST(SkinList, TheLastRowEqualToTheStoredNameApartFromCaseIsSelected) {
-  test::TempFolder folder;
-  ASSERT_TRUE(folder.created());
-  const std::string skins = folder.path() + "skins/";
-  std::filesystem::create_directories(skins);
-  for (const char* name : {"Mine.sk2", "MINE.sk2", "other.sk2", "mine.sk2x"})
-    test::writeBytes(skins + name, {0});
-  ASSERT_EQ(::mkfifo((skins + "pipe.sk2").c_str(), 0600), 0);  // would block the loader
-  const std::vector<std::u16string> order = nameOrder(skins);
-  const auto lastOf = [&](std::vector<std::u16string> equal) {
-    int32_t last = -1;
-    for (size_t i = 0; i < order.size(); ++i)
-      if (std::find(equal.begin(), equal.end(), order[i]) != equal.end())
-        last = static_cast<int32_t>(i);
-    return last;
-  };
-  struct Case {
-    std::u16string stored;
-    int32_t selected;
-  };
-  for (const Case& c : std::vector<Case>{{u"mine.SK2", lastOf({u"Mine.sk2", u"MINE.sk2"})},
-                                         {u"OTHER.SK2", lastOf({u"other.sk2"})},
-                                         {u"other", -1},
-                                         {u"other.sk2 ", -1},
-                                         {u"", -1}}) {
-    lists::ListModel model;
-    model.selected = 2;
-    model.scroll = 40;
-    skin_selector::fillSkinList(model, folder.path16() + u"skins/", c.stored);
-    EXPECT_EQ(names(model), order);
-    EXPECT_EQ(model.selected, c.selected) << util::toUtf8(c.stored);
-    EXPECT_EQ(model.scroll, 0);
-  }
-  lists::ListModel none;
-  skin_selector::fillSkinList(none, folder.path16() + u"missing/", u"mine.sk2");
-  EXPECT_TRUE(none.items.empty());
-  EXPECT_EQ(none.selected, -1);
-}
-
-// An installed program lists the user's skins beside the shipped ones; a
-// user's file named like a shipped one is listed once.
-TEST(SkinList, TheUsersSkinsJoinTheShippedOnesOnce) {
-  test::TempFolder shipped, user;
-  ASSERT_TRUE(shipped.created() && user.created());
-  for (const char* name : {"b.sk2", "d.sk2"}) test::writeBytes(shipped.path() + name, {0});
-  for (const char* name : {"a.sk2", "d.sk2"}) test::writeBytes(user.path() + name, {0});
-  lists::ListModel model;
-  skin_selector::fillSkinList(model, shipped.path16(), u"d.sk2", user.path16());
-  EXPECT_EQ(names(model), (std::vector<std::u16string>{u"a.sk2", u"b.sk2", u"d.sk2"}));
-  EXPECT_EQ(model.selected, 2);
 }
 
 TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) {
@@ -261,7 +185,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   });
   ASSERT_NE(last, order.rend());
   const int32_t expected = static_cast<int32_t>(order.rend() - last) - 1;
-  EXPECT_EQ(skin_selector::skinList().selected, expected);
+  EXPECT_EQ(window_->skinSelector().list().selected, expected);
 
   // On screen: the highlighted row in the selection colour, the others not.
   const int top = platform::navigationBarHeight();
@@ -270,7 +194,7 @@ TEST_F(SkinSelectorTest, TheCurrentSkinIsHighlightedUnderADifferentlyCasedName) 
   };
   const platform::Colour selected = platform::unpack565(platform::pack565(
       platform::colourFromValue(window_->skin().listColour(skin::colour::SelectedFill))));
-  for (int32_t row = 0; row < skin_selector::skinList().count(); ++row)
+  for (int32_t row = 0; row < window_->skinSelector().list().count(); ++row)
     EXPECT_EQ(rowPixel(row) == selected, row == expected) << row;
 }
 
@@ -320,9 +244,10 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
   platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
   listKey(platform::KeyDown);  // moves the selection off big.sk2, wherever it is
-  const int32_t chosen = skin_selector::skinList().selected;
+  const int32_t chosen = window_->skinSelector().list().selected;
   ASSERT_GE(chosen, 0);
-  const std::u16string name = skin_selector::skinList().items[static_cast<size_t>(chosen)].text;
+  const std::u16string name =
+      window_->skinSelector().list().items[static_cast<size_t>(chosen)].text;
   platform::sendMessage(list, platform::MsgCommand, platform::packCommand(app::kBrowseLeftCommand));
   platform::pumpMessages();
   EXPECT_FALSE(platform::isWindow(list));
@@ -331,8 +256,8 @@ TEST_F(SkinSelectorTest, OkLoadsTheSelectionAndCancelChangesNothing) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(skin_selector::skinList().selected, rowOf(u"big.sk2"));  // refilled
-  while (skin_selector::skinList().selected != chosen) listKey(platform::KeyDown);
+  EXPECT_EQ(window_->skinSelector().list().selected, rowOf(u"big.sk2"));  // refilled
+  while (window_->skinSelector().list().selected != chosen) listKey(platform::KeyDown);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::pumpMessages();
@@ -346,7 +271,7 @@ TEST_F(SkinSelectorTest, WithNothingSelectedOkAndTheActionKeyDoNothing) {
   std::filesystem::rename(skins_ + "big.sk2", skins_ + "renamed.sk2");
   const platform::Window list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  ASSERT_EQ(skin_selector::skinList().selected, -1);
+  ASSERT_EQ(window_->skinSelector().list().selected, -1);
   platform::sendMessage(list, platform::MsgCommand,
                         platform::packCommand(app::kBrowseRightCommand));
   platform::sendMessage(list, platform::MsgKeyDown, platform::KeyAction);
@@ -407,7 +332,7 @@ TEST_F(SkinSelectorTest, ASkinAddedWhileRunningIsListedAtTheNextOpening) {
 
   list = openSelector();
   ASSERT_NE(list, platform::kNoWindow);
-  EXPECT_EQ(names(skin_selector::skinList()), nameOrder(skins_));
+  EXPECT_EQ(names(window_->skinSelector().list()), nameOrder(skins_));
   const int32_t row = rowOf(u"new.sk2");
   ASSERT_GE(row, 0);
   tapRow(list, row);
@@ -454,7 +379,7 @@ class DefaultSkinSwitch : public test::MainWindowHarness {
         platform::colourFromValue(skin.listColour(skin::colour::TitleBackground))));
     EXPECT_EQ(platform::composedScreen().pixel(2, titleBottom - 1), title);
     EXPECT_NE(platform::composedScreen().pixel(2, titleBottom), title);
-    const lists::ListModel& model = skin_selector::skinList();
+    const lists::ListModel& model = window_->skinSelector().list();
     const std::vector<std::u16string> rows = names(model);
     ASSERT_NE(std::find(rows.begin(), rows.end(), name), rows.end());
     for (int i = 0;

@@ -388,6 +388,24 @@ TEST_F(EqualizerWindowTest, ReturningToTheMainWindowClosesItAndWritesTheFile) {
   EXPECT_EQ(fileBytes().size(), 2u + 2 + 8 + 11);
 }
 
+// One equalizer: opening it again, from under another window, brings the
+// open one back as it was instead of making a second.
+TEST_F(EqualizerWindowTest, OpeningItAgainBringsTheOpenOneToTheFront) {
+  const Window first = open().window;
+  addPreset("Kept");
+  const Window over = createWindow(u"WndPlainClass", u"Over");
+  pumpMessages();
+  ASSERT_EQ(activeWindow(), over);
+  EXPECT_TRUE(dialogs::openEqualizer(setup_));
+  pumpMessages();
+  EXPECT_EQ(activeWindow(), first);
+  ASSERT_NE(dialogs::equalizerView(), nullptr);
+  EXPECT_EQ(view().window, first);
+  EXPECT_EQ(view().presets.size(), 1u);
+  EXPECT_EQ(findWindow(dialogs::kEqualizerClass, dialogs::kEqualizerCaption), first);
+  destroyWindow(over);
+}
+
 // A preset file may hold names of any length: the menu shows a 16 000-unit
 // one shortened, painted at once, and the file gets it back whole.
 TEST_F(EqualizerWindowTest, AVeryLongNameFromTheFileShowsShortenedAndIsKeptWhole) {

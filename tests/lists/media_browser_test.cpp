@@ -51,15 +51,16 @@ class RecordingHost : public lists::BrowserHost {
     played.push_back(index);
     playingIndex = current = index;
   }
-  void selectNextEntry(int32_t index) override { current = index; }
+  void setCurrentEntry(int32_t index) override { current = index; }
   void refreshMainWindow() override { ++refreshes; }
   const std::vector<std::u16string>& playlistEntries() const override { return entries; }
   int32_t currentEntry() const override { return current; }
   int32_t playingEntry() const override { return playingIndex; }
   engine::PlayerState playerState() const override { return engine::PlayerState::Stopped; }
-  void replacePlaylist(std::vector<std::u16string> e, int32_t selected, int32_t playing) override {
+  void replacePlaylist(std::vector<std::u16string> e, int32_t newCurrent,
+                       int32_t playing) override {
     entries = std::move(e);
-    current = selected;
+    current = newCurrent;
     playingIndex = playing;
   }
   void stopForRemoval() override { playingIndex = -1; }

@@ -1,5 +1,5 @@
 #pragma once
-// The one playlist: full paths in play order and the selected entry.
+// The one playlist: full paths in play order and the current entry.
 //
 // Thread: user-interface thread only.
 
@@ -21,7 +21,7 @@ class Playlist {
 
   int32_t count() const { return static_cast<int32_t>(entries_.size()); }
   bool empty() const { return entries_.empty(); }
-  // The selected entry: 0 <= current < count while the list is not empty, 0
+  // The current entry: 0 <= current < count while the list is not empty, 0
   // when it is; a freshly read file may break this until start-up repairs it.
   int32_t current() const { return current_; }
   void setCurrent(int32_t index) { current_ = index; }

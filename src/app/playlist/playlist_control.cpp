@@ -105,15 +105,15 @@ bool PlaylistControl::append(std::u16string path) {
   return true;
 }
 
-void PlaylistControl::select(int32_t index) {
+void PlaylistControl::setCurrent(int32_t index) {
   playlist_.setCurrent(index);
   armFollowing();
   refreshDisplay();
 }
 
-void PlaylistControl::replaceEntries(std::vector<std::u16string> entries, int32_t selected,
+void PlaylistControl::replaceEntries(std::vector<std::u16string> entries, int32_t current,
                                      int32_t playing) {
-  playlist_.assign(std::move(entries), selected);
+  playlist_.assign(std::move(entries), current);
   playingIndex_ = playing;
   shufflePick_ = -1;
   armFollowing();

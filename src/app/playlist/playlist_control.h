@@ -1,6 +1,6 @@
 #pragma once
 // Steps through the playlist and plays it: the entry loaded in the Player
-// (playingIndex) and the selected one (the playlist's current) stay distinct,
+// (playingIndex) and the current one (the playlist's current) stay distinct,
 // so the user can pick the next song while one plays.
 //
 // Thread: user-interface thread only. The Player's threads reach this only
@@ -47,7 +47,7 @@ class PlaylistControl {
   // error (when given) receives the system's error number of a failure.
   bool save(const std::u16string& programFolder, int* error = nullptr) const;
 
-  // The entries and the selected one; the operations below change them.
+  // The entries and the current one; the operations below change them.
   const Playlist& playlist() const { return playlist_; }
   // The entry loaded in the Player, -1 for none.
   int32_t playingIndex() const { return playingIndex_; }
@@ -63,11 +63,11 @@ class PlaylistControl {
   // The entry at index was opened in the Player, stopped, from outside (a
   // resumed place): it is the loaded entry, and the first play starts it.
   void adoptLoadedEntry(int32_t index) { playingIndex_ = index; }
-  // Makes index the selected entry; the Player goes on with what it plays.
-  void select(int32_t index);
-  // Takes the entries as edited, with the selected and the playing entry
+  // Makes index the current entry; the Player goes on with what it plays.
+  void setCurrent(int32_t index);
+  // Takes the entries as edited, with the current and the playing entry
   // where the edit left them (-1: nothing plays).
-  void replaceEntries(std::vector<std::u16string> entries, int32_t selected, int32_t playing);
+  void replaceEntries(std::vector<std::u16string> entries, int32_t current, int32_t playing);
   // Random next entry, and wrapping to the first at the end; never stored.
   void setShuffle(bool on);
   void setRepeat(bool on);
@@ -79,7 +79,7 @@ class PlaylistControl {
   // the Player goes on with what it plays. Does nothing outside the list.
   void choose(int32_t index);
   void playOrPause();
-  // Makes the playing entry the selected one again.
+  // Makes the playing entry the current one again.
   void showPlaying();
   // The main window's handling of MsgStateChanged for the playlist; end is
   // why the run ended, with the stopped state. Only a run of the entry loaded

@@ -9,15 +9,15 @@ namespace qv::platform {
 bool WindowManager::registerClass(const WindowClass& windowClass) {
   if (!windowClass.procedure || windowClass.name.empty()) return false;
   for (const auto& c : classes_)
-    if (c->name == windowClass.name) return false;
-  classes_.push_back(std::make_unique<WindowClass>(windowClass));
+    if (c->windowClass.name == windowClass.name) return false;
+  classes_.push_back(std::make_unique<ClassRecord>(ClassRecord{windowClass, nullptr}));
   return true;
 }
 
 Window WindowManager::create(std::u16string_view className, std::u16string_view caption,
-                             uintptr_t param, bool visible) {
+                             uintptr_t param, bool visible, std::shared_ptr<void> ownedState) {
   auto cls = std::find_if(classes_.begin(), classes_.end(),
-                          [&](const auto& c) { return c->name == className; });
+                          [&](const auto& c) { return c->windowClass.name == className; });
   if (cls == classes_.end()) return kNoWindow;
   auto record = std::make_unique<WindowRecord>();
   const Window handle = nextHandle_++;
@@ -26,6 +26,9 @@ Window WindowManager::create(std::u16string_view className, std::u16string_view 
   record->caption = caption;
   record->rect = defaultRect_;
   record->client = Surface(defaultRect_.width(), defaultRect_.height());
+  if (ownedState) param = reinterpret_cast<uintptr_t>(ownedState.get());
+  record->state = reinterpret_cast<void*>(param);
+  record->ownedState = std::move(ownedState);
   windows_.emplace(handle, std::move(record));
   stack_.push_back(handle);
 
@@ -33,8 +36,7 @@ Window WindowManager::create(std::u16string_view className, std::u16string_view 
     if (WindowRecord* r = find(handle)) r->destroying = true;
     send(handle, MsgDestroy, 0, 0);
     hooks_.destroyed(handle);
-    windows_.erase(handle);
-    std::erase(stack_, handle);
+    remove(handle);
     return kNoWindow;
   }
   WindowRecord* r = find(handle);
@@ -50,10 +52,19 @@ bool WindowManager::destroy(Window window) {
   if (active_ == window) activate(topmostShown(window));
   send(window, MsgDestroy, 0, 0);
   hooks_.destroyed(window);
-  windows_.erase(window);
-  std::erase(stack_, window);
+  remove(window);
   hooks_.screenChanged();
   return true;
+}
+
+std::unique_ptr<WindowRecord> WindowManager::remove(Window window) {
+  std::unique_ptr<WindowRecord> record;
+  if (auto it = windows_.find(window); it != windows_.end()) {
+    record = std::move(it->second);
+    windows_.erase(it);
+  }
+  std::erase(stack_, window);
+  return record;
 }
 
 void WindowManager::destroyAll() {
@@ -72,10 +83,38 @@ Window WindowManager::findByClassAndCaption(std::u16string_view className,
                                             std::u16string_view caption) const {
   for (const auto& [handle, r] : windows_) {
     if (r->destroying) continue;
-    if (!className.empty() && classes_[r->classIndex]->name != className) continue;
+    if (!className.empty() && classes_[r->classIndex]->windowClass.name != className) continue;
     if (r->caption == caption) return handle;
   }
   return kNoWindow;
+}
+
+Window WindowManager::newestOfClass(std::u16string_view className) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (!it->second->destroying && classes_[it->second->classIndex]->windowClass.name == className)
+      return it->first;
+  return kNoWindow;
+}
+
+bool WindowManager::isOfClass(Window window, std::u16string_view className) const {
+  auto it = windows_.find(window);
+  return it != windows_.end() && classes_[it->second->classIndex]->windowClass.name == className;
+}
+
+bool WindowManager::setClassState(std::u16string_view className, std::shared_ptr<void> state) {
+  for (const auto& c : classes_) {
+    if (c->windowClass.name != className) continue;
+    // The old state goes after the class no longer holds it.
+    std::swap(c->state, state);
+    return true;
+  }
+  return false;
+}
+
+void* WindowManager::classState(std::u16string_view className) const {
+  for (const auto& c : classes_)
+    if (c->windowClass.name == className) return c->state.get();
+  return nullptr;
 }
 
 Window WindowManager::main() const {
@@ -153,7 +192,9 @@ intptr_t WindowManager::send(Window window, uint32_t message, uintptr_t first, i
   if (!r) return 0;
   // Classes are never removed, so the procedure outlives the call even when
   // the window destroys itself inside it.
-  const WindowProcedure& procedure = classes_[r->classIndex]->procedure;
+  const WindowProcedure& procedure = classes_[r->classIndex]->windowClass.procedure;
+  // A state the window owns outlives a call that destroys the window.
+  const std::shared_ptr<void> keep = r->ownedState;
   return procedure(window, message, first, second);
 }
 
@@ -164,7 +205,7 @@ intptr_t WindowManager::defaultProcedure(Window window, uint32_t message, uintpt
       return 0;
     case MsgEraseBackground:
       if (WindowRecord* r = find(window)) {
-        r->client.fill(classes_[r->classIndex]->background);
+        r->client.fill(classes_[r->classIndex]->windowClass.background);
         return 1;
       }
       return 0;

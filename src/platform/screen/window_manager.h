@@ -28,6 +28,10 @@ struct WindowRecord {
   Surface client;
   std::optional<SoftKeyBarSpec> softKeys;
   bool doneButton = false;  // the navigation bar's close button reads "ok" (dialogs)
+  // The window's state slot (windowState): the create parameter, or the state
+  // the window owns, which ownedState keeps until the record goes.
+  void* state = nullptr;
+  std::shared_ptr<void> ownedState;
   bool shown() const { return visible && !minimized && !destroying; }
 };
 
@@ -45,14 +49,19 @@ class WindowManager {
       : defaultRect_(defaultRect), hooks_(std::move(hooks)) {}
 
   bool registerClass(const WindowClass& windowClass);
+  // The slot holds param, or ownedState when it is set (then param is unused).
   Window create(std::u16string_view className, std::u16string_view caption, uintptr_t param,
-                bool visible);
+                bool visible, std::shared_ptr<void> ownedState = nullptr);
   bool destroy(Window window);
   // Destroys every window, newest first (the user interface is closing).
   void destroyAll();
 
   WindowRecord* find(Window window);
   Window findByClassAndCaption(std::u16string_view className, std::u16string_view caption) const;
+  Window newestOfClass(std::u16string_view className) const;
+  bool isOfClass(Window window, std::u16string_view className) const;
+  bool setClassState(std::u16string_view className, std::shared_ptr<void> state);
+  void* classState(std::u16string_view className) const;
   Window active() const { return active_; }
   Window main() const;
   Rect defaultRect() const { return defaultRect_; }
@@ -80,10 +89,17 @@ class WindowManager {
   // Makes window (kNoWindow for none) the active one, telling both sides.
   void activate(Window window);
   void raise(Window window);
+  // Takes the record out of the table; it and the state it owns go when the
+  // result does, after the table no longer lists the window.
+  std::unique_ptr<WindowRecord> remove(Window window);
 
   Rect defaultRect_;
   Hooks hooks_;
-  std::vector<std::unique_ptr<WindowClass>> classes_;
+  struct ClassRecord {
+    WindowClass windowClass;
+    std::shared_ptr<void> state;  // setClassState's
+  };
+  std::vector<std::unique_ptr<ClassRecord>> classes_;
   std::map<Window, std::unique_ptr<WindowRecord>> windows_;
   std::vector<Window> stack_;  // bottom first
   Window active_ = kNoWindow;

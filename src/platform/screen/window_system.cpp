@@ -57,6 +57,47 @@ Window createWindow(std::u16string_view className, std::u16string_view caption,
   return m ? m->create(className, caption, createParam, visible) : kNoWindow;
 }
 
+Window createOwningWindow(std::u16string_view className, std::u16string_view caption,
+                          std::shared_ptr<void> state, bool visible) {
+  WindowManager* m = manager();
+  if (!state) return kNoWindow;
+  return m ? m->create(className, caption, 0, visible, std::move(state)) : kNoWindow;
+}
+
+void* windowStateSlot(Window window) {
+  WindowManager* m = manager();
+  const WindowRecord* r = m ? m->find(window) : nullptr;
+  return r ? r->state : nullptr;
+}
+
+bool setWindowState(Window window, void* state) {
+  WindowManager* m = manager();
+  WindowRecord* r = m ? m->find(window) : nullptr;
+  if (!r) return false;
+  r->state = state;
+  return true;
+}
+
+bool isWindowOfClass(Window window, std::u16string_view className) {
+  WindowManager* m = manager();
+  return m && m->isOfClass(window, className);
+}
+
+Window findWindowOfClass(std::u16string_view className) {
+  WindowManager* m = manager();
+  return m ? m->newestOfClass(className) : kNoWindow;
+}
+
+bool setClassState(std::u16string_view className, std::shared_ptr<void> state) {
+  WindowManager* m = manager();
+  return m && m->setClassState(className, std::move(state));
+}
+
+void* classStateSlot(std::u16string_view className) {
+  WindowManager* m = manager();
+  return m ? m->classState(className) : nullptr;
+}
+
 bool destroyWindow(Window window) {
   WindowManager* m = manager();
   return m && m->destroy(window);

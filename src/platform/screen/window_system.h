@@ -39,11 +39,18 @@ struct WindowClass {
 bool registerClass(const WindowClass& windowClass);
 
 // Creates a top-level window of a registered class with defaultWindowRect().
+// Its state slot holds createParam as a pointer (see windowState below).
 // MsgCreate runs inside this call (first = createParam); when it returns -1
 // the window is destroyed again and kNoWindow returned. A visible window goes
 // on top and is activated.
 Window createWindow(std::u16string_view className, std::u16string_view caption,
                     uintptr_t createParam = 0, bool visible = true);
+// Creates a window that owns its state (see windowState below): the slot
+// holds state from MsgCreate (first = the same pointer) on, and the window
+// frees it once MsgDestroy has returned (at once when creation fails).
+template <typename T>
+Window createWindow(std::u16string_view className, std::u16string_view caption,
+                    std::unique_ptr<T> state, bool visible = true);
 // Sends the deactivation (when active) and MsgDestroy, stops its timers and
 // removes it; the next shown window is activated. False when there is no such
 // window or it is already being destroyed.
@@ -76,6 +83,41 @@ Window mainWindow();
 // back to the player and the windows opened over it close.
 bool lostActivationTo(Window window, Window to, uintptr_t first, intptr_t second);
 Window findWindow(std::u16string_view className, std::u16string_view caption);
+
+// Each window has one state slot: the object its class's procedure works
+// on, which the procedure finds with windowState<T>(window) at every message.
+// createWindow fills it before MsgCreate, either with createParam, an object
+// that belongs to whoever created the window and outlives it (its owner
+// destroys the window before letting the object go), or with a state the
+// window owns, which is freed once the window is gone and no call of its
+// procedure is still running. The slot is read through MsgDestroy; once the
+// window is gone nothing finds it, so a late message, or one posted to it,
+// finds null. Classes keep no other record of their windows. Only the
+// class's own procedure (or code that checked isWindowOfClass) may read the
+// slot as its type.
+void* windowStateSlot(Window window);
+template <typename T>
+T* windowState(Window window) {
+  return static_cast<T*>(windowStateSlot(window));
+}
+// Whether the window (being destroyed or not) is of the class: what a caller
+// that may be handed any window checks before it reads the slot as its own.
+bool isWindowOfClass(Window window, std::u16string_view className);
+// Replaces what the slot holds (null: nothing). A state the window owns stays
+// alive until the window is gone. False when there is no such window.
+bool setWindowState(Window window, void* state);
+// The newest window of the class that is not being destroyed, or kNoWindow:
+// how a class with one window at a time finds it.
+Window findWindowOfClass(std::u16string_view className);
+// A class's own state, shared by its windows (the setup it was registered
+// with): kept by the class for the rest of the user interface, or until
+// replaced (null: none). False when the class is not registered.
+bool setClassState(std::u16string_view className, std::shared_ptr<void> state);
+void* classStateSlot(std::u16string_view className);
+template <typename T>
+T* classState(std::u16string_view className) {
+  return static_cast<T*>(classStateSlot(className));
+}
 
 // Runs the procedure now, on this thread. 0 when there is no such window.
 intptr_t sendMessage(Window window, uint32_t message, uintptr_t first = 0, intptr_t second = 0);
@@ -134,5 +176,14 @@ class PaintScope {
   Window window_;
   Surface* surface_;
 };
+
+Window createOwningWindow(std::u16string_view className, std::u16string_view caption,
+                          std::shared_ptr<void> state, bool visible);
+
+template <typename T>
+Window createWindow(std::u16string_view className, std::u16string_view caption,
+                    std::unique_ptr<T> state, bool visible) {
+  return createOwningWindow(className, caption, std::shared_ptr<void>(std::move(state)), visible);
+}
 
 }  // namespace qv::platform

@@ -5,7 +5,6 @@
 #include "platform/widgets/dialog.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/graphics/text.h"
 #include "platform/screen/device_services.h"
@@ -23,24 +22,17 @@ namespace {
 constexpr std::u16string_view kDialogClass = u"WndDialogClass";
 constexpr int kBackdropDimPercent = 45;
 
-std::map<Window, Dialog*>& registry() {
-  static std::map<Window, Dialog*> dialogs;  // user-interface thread only
-  return dialogs;
-}
-
 intptr_t dialogClassProcedure(Window window, uint32_t message, uintptr_t first, intptr_t second) {
+  // The running Dialog, on run()'s stack: the window's state from its creation.
+  Dialog* dialog = windowState<Dialog>(window);
+  if (!dialog) return message == MsgCreate ? -1 : defaultProcedure(window, message, first, second);
   if (message == MsgCreate) {
-    auto* dialog = reinterpret_cast<Dialog*>(first);
-    if (!dialog) return -1;
-    registry()[window] = dialog;
     dialog->attach(window);
     return 0;
   }
-  Dialog* dialog = findDialog(window);
-  if (!dialog) return defaultProcedure(window, message, first, second);
   if (message == MsgDestroy) {
     dialog->handle(message, first, second);
-    registry().erase(window);
+    setWindowState(window, nullptr);
     dialog->detach();
     return 0;
   }
@@ -50,8 +42,7 @@ intptr_t dialogClassProcedure(Window window, uint32_t message, uintptr_t first, 
 }  // namespace
 
 Dialog* findDialog(Window window) {
-  auto it = registry().find(window);
-  return it == registry().end() ? nullptr : it->second;
+  return isWindowOfClass(window, kDialogClass) ? windowState<Dialog>(window) : nullptr;
 }
 
 // ---- running ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -127,6 +128,119 @@ TEST_F(WindowSystemTest, CreationCanBeRefusedAndWindowsAreFoundByClassAndCaption
   EXPECT_EQ(mainWindow(), w);
   EXPECT_EQ(windowRect(w), defaultWindowRect());
   EXPECT_EQ(defaultWindowRect(), (Rect{0, 26, 240, 320}));
+}
+
+// A window's state as its procedure finds it: what each message saw, and
+// whether the object is still alive.
+struct SlotState {
+  explicit SlotState(int* alive) : alive(alive) { ++*alive; }
+  ~SlotState() { --*alive; }
+  int* alive;
+  std::vector<uint32_t> messages;
+  bool saw(uint32_t message) const {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+  }
+};
+
+TEST_F(WindowSystemTest, EachWindowFindsItsStateFromCreationThroughDestructionAndThenNothing) {
+  int alive = 0;
+  SlotState borrowed(&alive);
+  std::vector<std::pair<uint32_t, SlotState*>> found;
+  onMessage_ = [&](Window w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+    SlotState* state = windowState<SlotState>(w);
+    found.emplace_back(m, state);
+    if (state) state->messages.push_back(m);
+    return std::nullopt;
+  };
+
+  // Filled from the create parameter before MsgCreate; the creator keeps the object.
+  const Window a = createWindow(u"WndTestClass", u"A", reinterpret_cast<uintptr_t>(&borrowed));
+  ASSERT_NE(a, kNoWindow);
+  EXPECT_EQ(found.front(), (std::pair<uint32_t, SlotState*>{MsgCreate, &borrowed}));
+  // A window the state is handed to keeps it until it is gone.
+  auto owned = std::make_unique<SlotState>(&alive);
+  SlotState* const ownedState = owned.get();
+  const Window b = createWindow(u"WndTestClass", u"B", std::move(owned));
+  ASSERT_NE(b, kNoWindow);
+  EXPECT_EQ(alive, 2);
+  EXPECT_EQ(windowState<SlotState>(a), &borrowed);
+  EXPECT_EQ(windowState<SlotState>(b), ownedState);
+  EXPECT_EQ(findWindowOfClass(u"WndTestClass"), b);
+  EXPECT_TRUE(isWindowOfClass(a, u"WndTestClass"));
+  EXPECT_FALSE(isWindowOfClass(a, u"WndOtherClass"));
+
+  // Each window's messages reach its own state, MsgDestroy included.
+  sendMessage(a, MsgUser + 1);
+  postMessage(b, MsgUser + 2);
+  pumpMessages();
+  EXPECT_TRUE(borrowed.saw(MsgUser + 1));
+  EXPECT_TRUE(ownedState->saw(MsgUser + 2));
+  EXPECT_FALSE(borrowed.saw(MsgUser + 2));
+  found.clear();
+  EXPECT_TRUE(destroyWindow(b));
+  EXPECT_EQ(std::count(found.begin(), found.end(),
+                       std::pair<uint32_t, SlotState*>{MsgDestroy, ownedState}),
+            1);
+  EXPECT_EQ(alive, 1);  // freed with the window
+  EXPECT_EQ(windowState<SlotState>(b), nullptr);
+  EXPECT_EQ(findWindowOfClass(u"WndTestClass"), a);
+
+  // A message posted to a window that has gone finds nothing, and a later
+  // window does not inherit the old one's state.
+  postMessage(a, MsgUser + 3);
+  EXPECT_TRUE(destroyWindow(a));
+  const Window c = createWindow(u"WndTestClass", u"C");
+  found.clear();
+  pumpMessages();
+  sendMessage(a, MsgUser + 4);
+  EXPECT_EQ(windowState<SlotState>(a), nullptr);
+  EXPECT_EQ(windowState<SlotState>(c), nullptr);
+  for (const auto& [message, state] : found) EXPECT_EQ(state, nullptr) << message;
+  EXPECT_FALSE(borrowed.saw(MsgUser + 3));
+  EXPECT_FALSE(borrowed.saw(MsgUser + 4));
+  EXPECT_EQ(alive, 1);  // the creator's object is the creator's
+
+  // A window that empties its slot early (it saves on MsgDestroy) is found
+  // empty by what its save lets through; what it owns lives until it is gone.
+  // A window that destroys itself keeps its state until that message returns.
+  int aliveAfterDestroying = -1;
+  onMessage_ = [&](Window w, uint32_t m, uintptr_t, intptr_t) -> std::optional<intptr_t> {
+    if (m != MsgUser + 5) return std::nullopt;
+    destroyWindow(w);
+    aliveAfterDestroying = alive;
+    return 0;
+  };
+  const Window e = createWindow(u"WndTestClass", u"E", std::make_unique<SlotState>(&alive));
+  sendMessage(e, MsgUser + 5);
+  EXPECT_EQ(aliveAfterDestroying, 2);
+  EXPECT_FALSE(isWindow(e));
+  EXPECT_EQ(alive, 1);
+
+  auto saving = std::make_unique<SlotState>(&alive);
+  const Window d = createWindow(u"WndTestClass", u"D", std::move(saving));
+  EXPECT_TRUE(setWindowState(d, nullptr));
+  EXPECT_EQ(windowState<SlotState>(d), nullptr);
+  EXPECT_EQ(alive, 2);
+  destroyWindow(d);
+  EXPECT_EQ(alive, 1);
+  EXPECT_FALSE(setWindowState(d, &borrowed));
+}
+
+TEST_F(WindowSystemTest, AClassKeepsOneStateUntilItIsReplaced) {
+  int alive = 0;
+  EXPECT_FALSE(setClassState(u"WndNoSuchClass", std::make_shared<SlotState>(&alive)));
+  EXPECT_EQ(alive, 0);
+  auto first = std::make_shared<SlotState>(&alive);
+  SlotState* const firstState = first.get();
+  EXPECT_TRUE(setClassState(u"WndTestClass", std::move(first)));
+  EXPECT_EQ(classState<SlotState>(u"WndTestClass"), firstState);
+  EXPECT_EQ(classState<SlotState>(u"WndNoSuchClass"), nullptr);
+  EXPECT_TRUE(setClassState(u"WndTestClass", std::make_shared<SlotState>(&alive)));
+  EXPECT_EQ(alive, 1);  // the first one went
+  EXPECT_NE(classState<SlotState>(u"WndTestClass"), firstState);
+  EXPECT_TRUE(setClassState(u"WndTestClass", nullptr));
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(classState<SlotState>(u"WndTestClass"), nullptr);
 }
 
 TEST_F(WindowSystemTest, MessagesPostedFromAnotherThreadArriveInOrderOnThisThread) {
