@@ -245,7 +245,11 @@ class PendingRequests {
     for (size_t i = 0; i < pending_.size(); ++i) {
       Pending& p = pending_[i];
       const bool open = entries[i].revents == 0 || readMore(p, onRequest);
-      if (open && now < p.deadlineMs) pending_[kept++] = std::move(p);
+      if (!open || now >= p.deadlineMs) continue;
+      // Not onto itself: a string moved onto itself comes out empty, and with
+      // it what this connection sent so far.
+      if (kept != i) pending_[kept] = std::move(p);
+      ++kept;
     }
     pending_.erase(pending_.begin() + static_cast<ptrdiff_t>(kept), pending_.end());
   }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/screen/ui_automation.h"
@@ -434,6 +435,41 @@ TEST_F(SingleInstanceTest, AFileListLargerThanTheSocketBufferArrivesWhole) {
   EXPECT_EQ(claim, SingleInstance::Claim::Second);
   const std::lock_guard<std::mutex> hold(lock);
   EXPECT_EQ(received, files);
+}
+
+// A request that arrives in pieces, each one waking the listener on its own,
+// is read whole: nothing read at an earlier wake-up is lost.
+TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesIsReadWhole) {
+  const std::string folder = testFolder();
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+  const auto first = SingleInstance::claim(folder, claim);
+  ASSERT_EQ(claim, SingleInstance::Claim::First);
+  std::mutex lock;
+  std::vector<std::vector<std::string>> received;
+  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
+    const std::lock_guard<std::mutex> hold(lock);
+    received.push_back(std::move(files));
+  }));
+  const std::string request("open 22\n/music/a.mp3\0/music/b\0", 30);
+  const std::vector<std::vector<size_t>> cuts = {{3}, {8}, {12}, {3, 8, 20}};
+  for (const auto& at : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut at " << at.front() << ", " << at.size() << " cuts");
+    const int fd = connectTo(socketOf(folder));
+    ASSERT_GE(fd, 0);
+    size_t sent = 0;
+    for (size_t cut : at) {
+      send(fd, request.data() + sent, cut - sent, MSG_NOSIGNAL);
+      sent = cut;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // read before the rest comes
+    }
+    send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    EXPECT_EQ(replyWithin(fd, 2000).text, "ok\n");
+    close(fd);
+  }
+  const std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(received.size(), cuts.size());
+  for (const auto& files : received)
+    EXPECT_EQ(files, (std::vector<std::string>{"/music/a.mp3", "/music/b"}));
 }
 
 // The files of a second start reach the running one byte for byte; requests
