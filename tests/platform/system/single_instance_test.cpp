@@ -205,6 +205,29 @@ int connectTo(const std::string& path) {
   return -1;
 }
 
+// A first start in a folder that keeps every file list handed to it.
+class FileListRecorder {
+ public:
+  bool start(const std::string& folder) {
+    SingleInstance::Claim claim = SingleInstance::Claim::Failed;
+    instance_ = SingleInstance::claim(folder, claim);
+    return claim == SingleInstance::Claim::First &&
+           instance_->listen([this](std::vector<std::string> files) {
+             const std::lock_guard<std::mutex> hold(lock_);
+             received_.push_back(std::move(files));
+           });
+  }
+  std::vector<std::vector<std::string>> lists() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return received_;
+  }
+
+ private:
+  std::mutex lock_;  // the listener's thread adds
+  std::vector<std::vector<std::string>> received_;
+  std::unique_ptr<SingleInstance> instance_;  // last: its thread stops before the list goes
+};
+
 struct Reply {
   std::string text;
   bool closed = false;  // the other side hung up (or reset) within the time
@@ -441,15 +464,8 @@ TEST_F(SingleInstanceTest, AFileListLargerThanTheSocketBufferArrivesWhole) {
 // is read whole: nothing read at an earlier wake-up is lost.
 TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesIsReadWhole) {
   const std::string folder = testFolder();
-  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
-  const auto first = SingleInstance::claim(folder, claim);
-  ASSERT_EQ(claim, SingleInstance::Claim::First);
-  std::mutex lock;
-  std::vector<std::vector<std::string>> received;
-  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
-    const std::lock_guard<std::mutex> hold(lock);
-    received.push_back(std::move(files));
-  }));
+  FileListRecorder recorder;
+  ASSERT_TRUE(recorder.start(folder));
   const std::string request("open 22\n/music/a.mp3\0/music/b\0", 30);
   const std::vector<std::vector<size_t>> cuts = {{3}, {8}, {12}, {3, 8, 20}};
   for (const auto& at : cuts) {
@@ -466,7 +482,7 @@ TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesIsReadWhole) {
     EXPECT_EQ(replyWithin(fd, 2000).text, "ok\n");
     close(fd);
   }
-  const std::lock_guard<std::mutex> hold(lock);
+  const auto received = recorder.lists();
   ASSERT_EQ(received.size(), cuts.size());
   for (const auto& files : received)
     EXPECT_EQ(files, (std::vector<std::string>{"/music/a.mp3", "/music/b"}));
@@ -477,18 +493,11 @@ TEST_F(SingleInstanceTest, ARequestThatArrivesInPiecesIsReadWhole) {
 // dropped unanswered.
 TEST_F(SingleInstanceTest, ASecondStartHandsOverItsFilesUnchanged) {
   const std::string folder = testFolder();
-  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
-  const auto first = SingleInstance::claim(folder, claim);
-  ASSERT_EQ(claim, SingleInstance::Claim::First);
-  std::mutex lock;
-  std::vector<std::vector<std::string>> received;
-  ASSERT_TRUE(first->listen([&](std::vector<std::string> files) {
-    const std::lock_guard<std::mutex> hold(lock);
-    received.push_back(std::move(files));
-  }));
+  FileListRecorder recorder;
+  ASSERT_TRUE(recorder.start(folder));
   const std::vector<std::string> files = {"/music/with space/a b.mp3", "/music/\xff\xfe latin.ogg",
                                           "/music/new\nline.wav"};
-  claim = SingleInstance::Claim::Failed;
+  SingleInstance::Claim claim = SingleInstance::Claim::Failed;
   EXPECT_EQ(SingleInstance::claim(folder, claim, files), nullptr);
   EXPECT_EQ(claim, SingleInstance::Claim::Second);
   claim = SingleInstance::Claim::Failed;
@@ -510,7 +519,7 @@ TEST_F(SingleInstanceTest, ASecondStartHandsOverItsFilesUnchanged) {
     EXPECT_EQ(reply.text, "") << request;
     close(fd);
   }
-  const std::lock_guard<std::mutex> hold(lock);
+  const auto received = recorder.lists();
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0], files);
   EXPECT_TRUE(received[1].empty());
