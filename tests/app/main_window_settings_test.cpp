@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 
@@ -85,14 +86,20 @@ TEST_F(MainWindowSettingsTest, OkWithoutChangesOpensThePlayingSongAgainAtItsPosi
   ASSERT_TRUE(positionReaches(1000));
   const uint32_t opens = monitor_->openCalls.load();
   int32_t before = 0;
+  std::chrono::steady_clock::time_point okPressed;
   openSettings([&](Window d) {
     before = window_->player()->position();
+    okPressed = std::chrono::steady_clock::now();
     pressOk(d);
   });
-  // Stopped and opened again: a new device stream, at least where it was.
+  // Stopped and opened again: a new device stream, at least where it was and
+  // no further on than the device (at twice real time) has played since.
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - okPressed);
+  const int32_t after = window_->player()->position();
   EXPECT_NE(window_->player()->state(), PlayerState::Stopped);
-  EXPECT_GE(window_->player()->position(), before);
-  EXPECT_LT(window_->player()->position(), before + 500);
+  EXPECT_GE(after, before);
+  EXPECT_LT(after, before + 2 * static_cast<int32_t>(since.count()) + 100);
   EXPECT_TRUE(pumpUntil([&] { return window_->playerState() == PlayerState::Playing; }));
   EXPECT_GT(monitor_->openCalls.load(), opens);
   // The stop of its own does not advance to the next entry.
