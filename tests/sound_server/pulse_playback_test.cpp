@@ -90,7 +90,9 @@ TEST(PulsePlayback, TwentySecondsFromTheSinkMonitorEqualTheDecodeToolsPcmUnderLo
   auto player = pulsePlayer(server, messages);
   auto recorder = server.record(folder.path() + "monitor.raw");
   ASSERT_TRUE(recorder->started());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recorder connected
+  ASSERT_TRUE(recordingStarted(folder.path() + "monitor.raw"));
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(300));  // and a moment more for a new server
   {
     BusyThreads load;
     ASSERT_TRUE(player->open(util::fromUtf8(song)));
@@ -182,7 +184,9 @@ TEST(PulsePlayback, PauseAndSeekAreHeardWithinAboutTheBuffer) {
     const std::string file = folder.path() + (seeking ? "seek.raw" : "pause.raw");
     auto recorder = server.record(file);
     ASSERT_TRUE(recorder->started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recorder connected
+    ASSERT_TRUE(recordingStarted(file));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(300));  // and a moment more for a new server
     ASSERT_TRUE(player->open(util::fromUtf8(song)));
     ASSERT_TRUE(player->play());
     const auto end = Clock::now() + std::chrono::seconds(10);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,19 @@ class PulseServer {
   std::unique_ptr<Process> server_;
   bool ready_ = false;
 };
+
+// Waits up to ms until the recorder has written into file: it records the
+// monitor from then on, so a sound that starts after this is recorded whole
+// (a fixed wait can end before a slowly started recorder connects).
+inline bool recordingStarted(const std::string& file, int ms = 5000) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    struct stat info;
+    if (::stat(file.c_str(), &info) == 0 && info.st_size > 0) return true;
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 // A 128 kbit/s MP3 of a chord with noise, so that no stretch repeats.
 inline std::string makeSong(const std::string& folder, int seconds) {
