@@ -135,11 +135,9 @@ bool PluginSource::startDecoding(uint32_t) {
   return plugin->table().start() != 0;
 }
 
+// Never on a given-up file: decoding goes on only through startDecoding,
+// which takes it back first.
 FillResult PluginSource::fill(uint8_t* destination, uint32_t space) {
-  if (givenUp_) {  // decoding goes on only through startDecoding, which takes it back
-    answer_ = DecodeAnswer{-1, 0, space};
-    return {};
-  }
   OutputBlockHeader header{destination, space, 0};
   int32_t result = current()->table().decode(&header);
   answer_ = DecodeAnswer{result, header.filled, space};
@@ -160,14 +158,14 @@ FillResult PluginSource::convert(uint8_t*, uint32_t) {
 bool PluginSource::seek(int32_t ms, DecoderClient& client) {
   DecoderPlugin* plugin = current();
   if (!plugin || !plugin->has(CapSeeks)) return false;
+  int32_t reached = ms;
   if (givenUp_) {
     resumeAtMs_ = ms;
-    client.sought(toSampleCount(static_cast<double>(sampleRate_) * ms * 0.001));
-    return true;
+  } else {
+    reached = plugin->table().seek(ms);
+    if (reached < 0) return false;
+    atEnd_ = false;
   }
-  int32_t reached = plugin->table().seek(ms);
-  if (reached < 0) return false;
-  atEnd_ = false;
   client.sought(toSampleCount(static_cast<double>(sampleRate_) * reached * 0.001));
   return true;
 }
